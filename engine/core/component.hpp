@@ -27,7 +27,9 @@ public:
     bool isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
 
     template <class T>
-    T* getComponent() const { return node_->getComponent<T>(); }
+    T* getComponent() const {
+        return node_->getComponent<T>();
+    }
 
 protected:
     virtual void awake() {}

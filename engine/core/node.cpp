@@ -96,9 +96,7 @@ bool Node::isDescendantOf(const Node* ancestor) const {
     return false;
 }
 
-Vec2 Node::parentSize() const {
-    return parent_ && parent_->isRect_ ? parent_->size() : Vec2{};
-}
+Vec2 Node::parentSize() const { return parent_ && parent_->isRect_ ? parent_->size() : Vec2{}; }
 
 Vec2 Node::anchorReference() const {
     if (!parent_ || !parent_->isRect_) return {};

@@ -86,12 +86,16 @@ T* makeObject(Args&&... args) {
 /// Marks an object for destruction at the end of the current frame.
 void destroy(Object* obj);
 template <class T>
-void destroy(const Ref<T>& r) { destroy(static_cast<Object*>(r.get())); }
+void destroy(const Ref<T>& r) {
+    destroy(static_cast<Object*>(r.get()));
+}
 
 /// Destroys a free-standing object at once (materials are destroyed this way).
 void destroyNow(Object* obj);
 template <class T>
-void destroyNow(const Ref<T>& r) { destroyNow(static_cast<Object*>(r.get())); }
+void destroyNow(const Ref<T>& r) {
+    destroyNow(static_cast<Object*>(r.get()));
+}
 
 /// Number of live objects; used by tests and benchmarks to find leaks.
 size_t liveObjectCount();

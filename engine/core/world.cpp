@@ -6,7 +6,11 @@
 
 namespace engine {
 namespace {
-World* currentWorld = nullptr;
+// Worlds in the order they were made; the newest live one is current.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 
 template <class F>
 void forEachNode(Node* n, F&& f) {
@@ -15,7 +19,7 @@ void forEachNode(Node* n, F&& f) {
 }
 }  // namespace
 
-World::World() : previous_(currentWorld) { currentWorld = this; }
+World::World() { liveWorlds().push_back(this); }
 
 World::~World() {
     // Tear the scene down through the normal path so components release what they hold.
@@ -24,11 +28,12 @@ World::~World() {
     roots_.clear();
     persistent_.clear();
     services_.clear();
-    if (currentWorld == this) currentWorld = previous_;
+    auto& live = liveWorlds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-World& World::current() { return *currentWorld; }
-bool World::exists() { return currentWorld != nullptr; }
+World& World::current() { return *liveWorlds().back(); }
+bool World::exists() { return !liveWorlds().empty(); }
 
 Node* World::createNode(std::string name) {
     auto n = std::make_unique<Node>(*this, std::move(name));
@@ -121,11 +126,17 @@ void World::resumeLifecycle(Node* root) {
     }
 }
 
-void World::addPhaseHook(FramePhase phase, std::function<void()> hook) { hooks_.emplace_back(phase, std::move(hook)); }
+void World::addPhaseHook(FramePhase phase, std::function<void()> hook) {
+    hooks_.emplace_back(phase, std::make_shared<std::function<void()>>(std::move(hook)));
+}
 
 void World::runHooks(FramePhase phase) {
-    for (size_t i = 0; i < hooks_.size(); ++i)
-        if (hooks_[i].first == phase) hooks_[i].second();
+    // A hook may add hooks; hold each one while it runs so the list can grow under it.
+    for (size_t i = 0; i < hooks_.size(); ++i) {
+        if (hooks_[i].first != phase) continue;
+        auto hook = hooks_[i].second;
+        (*hook)();
+    }
 }
 
 void World::step(double seconds) {
@@ -152,13 +163,14 @@ void World::runBehaviour() {
         c->start();
     }
     // Update of every live, started component, in hierarchy order.
-    std::vector<Ref<Component>> updating;
-    for (Node* r : roots()) {
-        forEachNode(r, [&](Node* n) {
-            for (auto& c : n->components())
-                if (c->live_ && c->started_) updating.emplace_back(c.get());
-        });
-    }
+    auto& updating = updating_;
+    updating.clear();
+    for (auto* list : {&roots_, &persistent_})
+        for (auto& r : *list)
+            forEachNode(r.get(), [&](Node* n) {
+                for (auto& c : n->components())
+                    if (c->live_ && c->started_) updating.emplace_back(c.get());
+            });
     for (auto& ref : updating)
         if (Component* c = ref.get(); c && c->live_ && !c->isDestroying()) c->update();
 }

@@ -138,10 +138,10 @@ private:
     std::vector<std::string> buildList_;
     SceneBuilder builder_;
     int suspended_ = 0;
-    std::vector<std::pair<FramePhase, std::function<void()>>> hooks_;
+    std::vector<std::pair<FramePhase, std::shared_ptr<std::function<void()>>>> hooks_;
+    std::vector<Ref<Component>> updating_;  // reused every frame
     std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;
     std::vector<WorldService*> serviceOrder_;
-    World* previous_ = nullptr;
 };
 
 }  // namespace engine

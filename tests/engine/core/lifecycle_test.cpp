@@ -91,7 +91,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrame) {
     world.step();
     EXPECT_FALSE(p);
     EXPECT_FALSE(child);
-    EXPECT_EQ(events, (std::vector<std::string>{"p.update", "p.disable", "p.destroy"})) << "it still runs out its last frame";
+    EXPECT_EQ(events, (std::vector<std::string>{"p.update", "p.disable", "p.destroy"}))
+        << "it still runs out its last frame";
 }
 
 TEST_F(LifecycleTest, DestroyedComponentIsNoLongerFoundByType) {
