@@ -9,6 +9,8 @@
 // sits at the world origin, so world space is canvas space.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -26,7 +28,8 @@ public:
 
     /// Screen pixels per canvas unit, as last applied by the scaler (1 without a scaler).
     float scaleFactor() const { return scaleFactor_; }
-    /// Sets the canvas rect from the screen size and its scaler; run in the layout phase.
+    /// Sets the canvas rect from the screen size and its scaler (a nested canvas takes its root's
+    /// scale factor and keeps its rect); the UI layout pass runs it (see ui_layout.hpp).
     void applyLayout();
 
     /// Maps a point in screen pixels (origin top-left, y down) to this canvas's world space.
@@ -35,6 +38,11 @@ public:
 
     /// The canvas whose tree contains `node` nearest to the root, or null.
     static Canvas* rootCanvasOf(const Node* node);
+    /// True when no canvas sits above this one: it takes its size from the screen.
+    bool isRootCanvas() const { return rootCanvasOf(node()) == this; }
+    /// The live root canvases in the order they draw: ascending sortOrder, equal orders in
+    /// hierarchy order. A canvas nested in another draws as part of it, in hierarchy order.
+    static std::vector<Canvas*> rootCanvasesInDrawOrder(const World& world);
 
 protected:
     void awake() override;

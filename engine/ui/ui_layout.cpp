@@ -1,0 +1,30 @@
+#include "engine/ui/ui_layout.hpp"
+
+#include "engine/core/component.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/vertical_layout_group.hpp"
+
+namespace engine {
+
+namespace {
+
+void layoutTree(Node* n) {
+    if (!n->activeSelf() || n->isDestroying()) return;
+    for (Canvas* c : n->getComponents<Canvas>())
+        if (c->enabled()) c->applyLayout();
+    for (VerticalLayoutGroup* g : n->getComponents<VerticalLayoutGroup>())
+        if (g->enabled()) g->layout();
+    for (size_t i = 0; i < n->childCount(); ++i) layoutTree(n->child(i));
+}
+
+}  // namespace
+
+UiLayout::UiLayout(World& world) : world_(world) {
+    world.addPhaseHook(FramePhase::Input, [this] { layoutAll(); });
+}
+
+void UiLayout::layoutAll() {
+    for (Node* r : world_.roots()) layoutTree(r);
+}
+
+}  // namespace engine
