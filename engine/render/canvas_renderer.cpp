@@ -1,0 +1,151 @@
+#include "engine/render/canvas_renderer.hpp"
+
+#include "engine/core/component.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/render/gpu.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/fade_group.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/line_graphic.hpp"
+#include "engine/ui/text_label.hpp"
+
+namespace engine {
+namespace {
+
+/// Canvas space (origin at the screen centre, y up, canvas units) to clip space.
+void canvasMatrix(const Canvas& canvas, float out[16]) {
+    float sf = canvas.scaleFactor();
+    for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    out[0] = 2.0f * sf / static_cast<float>(Screen::width());
+    out[5] = 2.0f * sf / static_cast<float>(Screen::height());
+}
+
+void releaseSharedAtlases() { CanvasRenderer::shared().releaseAtlases(); }
+
+}  // namespace
+
+CanvasRenderer& CanvasRenderer::shared() {
+    static CanvasRenderer* r = [] {
+        gpu::addReleaseHook(releaseSharedAtlases);
+        return new CanvasRenderer;  // lives as long as the program, like the GL context it serves
+    }();
+    return *r;
+}
+
+CanvasRenderer::~CanvasRenderer() { releaseAtlases(); }
+
+void CanvasRenderer::releaseAtlases() {
+    for (auto& [uid, a] : atlases_) destroyNow(a.texture.get());
+    atlases_.clear();
+}
+
+void CanvasRenderer::draw(const std::vector<Canvas*>& canvases, RenderTexture* target) {
+    batch_.begin(target);
+    for (Canvas* canvas : canvases) {
+        float m[16];
+        canvasMatrix(*canvas, m);
+        batch_.setMatrix(m);
+        drawNode(canvas->node());
+    }
+    batch_.end();
+}
+
+void CanvasRenderer::drawNode(Node* node) {
+    // Something destroyed this frame counts as gone already.
+    if (!node->activeSelf() || node->isDestroying()) return;
+    for (auto& c : node->components()) {
+        auto* graphic = dynamic_cast<Graphic*>(c.get());
+        if (!graphic || !graphic->isActiveAndEnabled() || graphic->isDestroying()) continue;
+        float alpha = FadeGroup::effectiveAlpha(node);
+        if (alpha <= 0) continue;  // a fade group hides everything below it
+        if (auto* image = dynamic_cast<Image*>(graphic))
+            drawImage(*image, alpha);
+        else if (dynamic_cast<TextLabel*>(graphic) || dynamic_cast<LineGraphic*>(graphic))
+            drawMesh(*graphic, alpha);
+    }
+    for (size_t i = 0; i < node->childCount(); ++i) drawNode(node->child(i));
+}
+
+void CanvasRenderer::drawImage(Image& image, float alpha) {
+    Color c = image.color;
+    c.a *= alpha;
+    Material* material = image.material();
+    if (c.a <= 0 && !material) return;
+    Texture* sprite = image.sprite.get();
+    Rect r = image.node()->localRect();
+    if (image.preserveAspect && sprite && sprite->width() > 0 && sprite->height() > 0 && r.width > 0 &&
+        r.height > 0) {
+        float spriteAspect = static_cast<float>(sprite->width()) / static_cast<float>(sprite->height());
+        if (r.width / r.height > spriteAspect) {
+            float w = r.height * spriteAspect;
+            r.x += (r.width - w) * 0.5f;
+            r.width = w;
+        } else {
+            float h = r.width / spriteAspect;
+            r.y += (r.height - h) * 0.5f;
+            r.height = h;
+        }
+    }
+    Affine2 m = image.node()->localToWorld();
+    const Vec2 pos[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}),
+                         m.apply({r.x + r.width, r.y + r.height}), m.apply({r.x, r.y + r.height})};
+    // Textures are stored bottom row first, so v runs up like y.
+    static const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Color col[4] = {c, c, c, c};
+    batch_.addQuad(pos, uv, col, sprite, material);
+}
+
+void CanvasRenderer::drawMesh(const Graphic& graphic, float alpha) {
+    mesh_.clear();
+    if (auto* label = dynamic_cast<const TextLabel*>(&graphic))
+        buildTextMesh(*label, mesh_);
+    else
+        buildLineMesh(static_cast<const LineGraphic&>(graphic), mesh_);
+    if (mesh_.empty()) return;
+    Texture* texture = mesh_.atlas ? atlasTexture(*mesh_.atlas) : nullptr;
+    Affine2 m = graphic.node()->localToWorld();
+    // Atlas rows come from the top; the uploaded texture has them from the bottom.
+    auto convert = [&](const Vertex2D& v, size_t i) {
+        pos_[i] = m.apply(v.position);
+        uv_[i] = {v.uv.x, 1.0f - v.uv.y};
+        col_[i] = v.color;
+        col_[i].a *= alpha;
+    };
+    pos_.resize(4);
+    uv_.resize(4);
+    col_.resize(4);
+    for (const Quad& q : mesh_.quads) {
+        for (size_t i = 0; i < 4; ++i) convert(q.corners[i], i);
+        batch_.addQuad(pos_.data(), uv_.data(), col_.data(), texture, graphic.material());
+    }
+    size_t n = mesh_.triangles.size();
+    if (n >= 3) {
+        pos_.resize(n);
+        uv_.resize(n);
+        col_.resize(n);
+        for (size_t i = 0; i < n; ++i) convert(mesh_.triangles[i], i);
+        batch_.addTriangles(pos_.data(), uv_.data(), col_.data(), n, texture, graphic.material());
+    }
+}
+
+Texture* CanvasRenderer::atlasTexture(const AtlasImage& atlas) {
+    if (atlas.width <= 0 || atlas.height <= 0 ||
+        atlas.rgba.size() < static_cast<size_t>(atlas.width) * atlas.height * 4)
+        return nullptr;
+    auto it = atlases_.find(atlas.uid);
+    if (it != atlases_.end() && it->second.texture) {
+        if (it->second.revision != atlas.revision) {
+            it->second.texture->setPixels(atlas.width, atlas.height, atlas.rgba.data());
+            it->second.revision = atlas.revision;
+        }
+        return it->second.texture.get();
+    }
+    Texture* t = Texture::fromPixels(atlas.width, atlas.height, atlas.rgba.data());
+    atlases_[atlas.uid] = {t, atlas.revision};
+    return t;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// Draws canvases: walks each canvas's tree in hierarchy order (later
+// siblings on top) and hands its graphics to the sprite batch: images as
+// sprite quads over their rects through their world transforms, text labels
+// and line graphics as the meshes the text layer builds. Every colour's
+// alpha is multiplied by FadeGroup::effectiveAlpha. Cameras call this; the
+// canvases come in the order they should draw.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.hpp"
+#include "engine/render/quad.hpp"
+#include "engine/render/sprite_batch.hpp"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Image;
+class Node;
+class RenderTexture;
+class Texture;
+
+class CanvasRenderer {
+public:
+    /// The renderer the cameras share.
+    static CanvasRenderer& shared();
+    ~CanvasRenderer();
+
+    /// Draws the canvases, in the order given, into a target (null: the screen).
+    void draw(const std::vector<Canvas*>& canvases, RenderTexture* target);
+    /// Frees the textures made for text atlases (the context is going).
+    void releaseAtlases();
+
+private:
+    void drawNode(Node* node);
+    void drawImage(Image& image, float alpha);
+    void drawMesh(const Graphic& graphic, float alpha);
+    Texture* atlasTexture(const AtlasImage& atlas);
+
+    struct AtlasTexture {
+        Ref<Texture> texture;
+        uint32_t revision;
+    };
+    SpriteBatch batch_;
+    GraphicMesh mesh_;
+    std::unordered_map<uint64_t, AtlasTexture> atlases_;
+    std::vector<Vec2> pos_, uv_;
+    std::vector<Color> col_;
+};
+
+}  // namespace engine

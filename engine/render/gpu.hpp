@@ -1,0 +1,47 @@
+// The GL context as the render layer sees it: whether one is current, what
+// "the screen" is, and the counters of the frame. The platform layer calls
+// contextCreated() once its context is current and contextDestroying()
+// before it goes; GL objects made in an older context are never touched.
+// With an offscreen surface the screen is a framebuffer of the Screen size
+// kept here, so headless runs can resize freely and read the frame back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine::gpu {
+
+enum class Surface { Window, Offscreen };
+
+void contextCreated(Surface surface);
+/// Frees every GL object the render layer holds; call while the context is still current.
+void contextDestroying();
+bool hasContext();
+/// Changes each time a context is made or lost; GL names are only valid within one.
+uint32_t generation();
+/// The GL renderer string ("llvmpipe (...)"), empty without a context.
+const std::string& rendererName();
+
+/// Binds the screen (the back buffer, or the offscreen screen target) with a viewport of the Screen size.
+void bindScreen();
+/// The framebuffer name of the screen at the Screen size (0 for a window).
+unsigned screenFramebuffer();
+
+/// Waits until the GL has carried out everything asked of it (benchmarks; never in a frame).
+void finish();
+
+/// Hooks run from contextDestroying(), for the render layer's own caches.
+void addReleaseHook(void (*hook)());
+
+struct FrameStats {
+    int drawCalls = 0;
+    int vertices = 0;
+    int blits = 0;
+    int cameras = 0;
+};
+FrameStats& stats();
+/// The counters of the last finished frame.
+const FrameStats& lastFrameStats();
+void finishFrameStats();
+
+}  // namespace engine::gpu

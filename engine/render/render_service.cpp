@@ -1,0 +1,44 @@
+#include "engine/render/render_service.hpp"
+
+#include <cstdio>
+
+#include "engine/render/camera.hpp"
+#include "engine/render/gpu.hpp"
+#include "engine/render/graphics.hpp"
+#include "engine/render/render_texture.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_layout.hpp"
+
+namespace engine {
+
+RenderService::RenderService(World& world) : world_(world) {
+    world.addPhaseHook(FramePhase::Render, [this] { renderFrame(); });
+}
+
+void RenderService::renderFrame() {
+    world_.service<UiLayout>().layoutAll();
+    if (!gpu::hasContext()) return;
+    // What no camera covers shows black, not an older frame.
+    Graphics::clear(nullptr, Color{0, 0, 0, 1});
+    std::vector<Canvas*> canvases = Canvas::rootCanvasesInDrawOrder(world_);
+    Camera* mainCamera = Camera::main(world_);
+    bool orphans = false;
+    for (Camera* camera : Camera::allCameras(world_)) {
+        std::vector<Canvas*> mine;
+        for (Canvas* c : canvases) {
+            Camera* wanted = c->renderCamera ? c->renderCamera.get() : mainCamera;
+            if (wanted == camera) mine.push_back(c);
+        }
+        camera->render(mine);
+    }
+    for (Canvas* c : canvases)
+        if (!c->renderCamera && !mainCamera) orphans = true;
+    if (orphans && !warnedNoMainCamera_) {
+        std::fprintf(stderr, "render: canvases wait for a main camera, and there is none\n");
+        warnedNoMainCamera_ = true;
+    }
+    RenderTexture::endFrame();
+    gpu::finishFrameStats();
+}
+
+}  // namespace engine

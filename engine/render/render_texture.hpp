@@ -1,0 +1,47 @@
+// Render textures: textures that can be drawn into (a framebuffer with an
+// RGBA8 colour texture), and the pool of temporary ones that cameras and
+// effects borrow within a frame:
+//   RenderTexture* t = RenderTexture::getTemporary(w, h);
+//   ... Graphics::blit(source, t, material); ...
+//   RenderTexture::releaseTemporary(t);
+// The pool keys targets by size and filter and hands the same ones back
+// frame after frame. A temporary still out at the end of the frame is a
+// fault: it is reported on stderr, counted and taken back.
+#pragma once
+
+#include "engine/render/texture.hpp"
+
+namespace engine {
+
+class RenderTexture : public Texture {
+public:
+    RenderTexture(int width, int height, FilterMode filter = FilterMode::Linear);
+    ~RenderTexture() override;
+
+    unsigned glName() override;
+    /// The framebuffer to draw into; 0 without a context. Render layer only.
+    unsigned framebuffer();
+
+    /// Borrows a target of this size and filter for the rest of the frame.
+    static RenderTexture* getTemporary(int width, int height, FilterMode filter = FilterMode::Linear);
+    /// Gives a borrowed target back; anything else is ignored.
+    static void releaseTemporary(RenderTexture* target);
+
+    /// Pool bookkeeping, run by the renderer at the end of every frame.
+    static void endFrame();
+    struct PoolStats {
+        int created = 0;          // targets made since the start
+        int inUse = 0;            // borrowed right now
+        int pooled = 0;           // kept for reuse
+        int leakedLastFrame = 0;  // borrowed and not given back in the last frame
+    };
+    static PoolStats poolStats();
+    /// Frees every pooled target (borrowed ones too); used when the context goes.
+    static void clearPool();
+
+private:
+    void create();
+    unsigned fbo_ = 0;
+};
+
+}  // namespace engine

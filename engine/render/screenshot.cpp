@@ -1,0 +1,60 @@
+#include "engine/render/screenshot.hpp"
+
+#include <stb_image_write.h>
+
+#include <cstring>
+
+#include "engine/core/screen.hpp"
+#include "engine/render/gl.hpp"
+#include "engine/render/gpu.hpp"
+#include "engine/render/render_texture.hpp"
+
+namespace engine {
+
+Color PixelImage::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
+    const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+PixelImage Screenshot::capture(RenderTexture* source) {
+    PixelImage img;
+    if (!gpu::hasContext()) return img;
+    img.width = source ? source->width() : Screen::width();
+    img.height = source ? source->height() : Screen::height();
+    glBindFramebuffer(GL_FRAMEBUFFER, source ? source->framebuffer() : gpu::screenFramebuffer());
+    std::vector<uint8_t> raw(static_cast<size_t>(img.width) * img.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL reads bottom row first; pictures are stored top row first.
+    img.rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(img.rgba.data() + y * row, raw.data() + (img.height - 1 - y) * row, row);
+    return img;
+}
+
+bool Screenshot::writePng(const std::string& path, const PixelImage& image, std::string* error) {
+    if (image.width <= 0 || image.height <= 0) {
+        if (error) *error = "nothing to write: no picture";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool Screenshot::save(const std::string& path, std::string* error) {
+    if (!gpu::hasContext()) {
+        if (error) *error = "no GL context to read the screen from";
+        return false;
+    }
+    PixelImage img = capture();
+    // The screen is opaque; a camera that kept transparency must not punch holes into the file.
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return writePng(path, img, error);
+}
+
+}  // namespace engine

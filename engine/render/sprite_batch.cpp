@@ -1,0 +1,128 @@
+#include "engine/render/sprite_batch.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/render/gl.hpp"
+#include "engine/render/gpu.hpp"
+#include "engine/render/graphics.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/render_texture.hpp"
+#include "engine/render/shader.hpp"
+
+namespace engine {
+namespace {
+
+gpu::Vertex vertex(Vec2 p, Vec2 uv, Color c) {
+    auto byte = [](float v) { return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f); };
+    return {p.x, p.y, uv.x, uv.y, {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}};
+}
+
+}  // namespace
+
+SpriteBatch::~SpriteBatch() { release(); }
+
+void SpriteBatch::release() {
+    if (generation_ == gpu::generation() && gpu::hasContext()) {
+        if (vao_) glDeleteVertexArrays(1, &vao_);
+        if (vbo_) glDeleteBuffers(1, &vbo_);
+        if (ibo_) glDeleteBuffers(1, &ibo_);
+    }
+    vao_ = vbo_ = ibo_ = 0;
+    vboCapacity_ = iboCapacity_ = 0;
+}
+
+void SpriteBatch::begin(RenderTexture* target) {
+    target_ = target;
+    vertices_.clear();
+    indices_.clear();
+    batches_.clear();
+    matrices_.clear();
+    matrices_.emplace_back();
+    std::copy(gpu::kIdentity, gpu::kIdentity + 16, matrices_.back().begin());
+}
+
+void SpriteBatch::setMatrix(const float matrix[16]) {
+    if (std::equal(matrix, matrix + 16, matrices_.back().begin())) return;
+    matrices_.emplace_back();
+    std::copy(matrix, matrix + 16, matrices_.back().begin());
+}
+
+SpriteBatch::Batch& SpriteBatch::batchFor(Texture* texture, Material* material) {
+    if (!material) material = Graphics::defaultMaterial();
+    int matrix = static_cast<int>(matrices_.size()) - 1;
+    if (batches_.empty() || batches_.back().material != material || batches_.back().texture != texture ||
+        batches_.back().matrix != matrix)
+        batches_.push_back({material, texture, matrix, static_cast<uint32_t>(indices_.size()), 0});
+    return batches_.back();
+}
+
+void SpriteBatch::addQuad(const Vec2 pos[4], const Vec2 uv[4], const Color col[4], Texture* texture,
+                          Material* material) {
+    Batch& b = batchFor(texture, material);
+    auto base = static_cast<uint32_t>(vertices_.size());
+    for (int i = 0; i < 4; ++i) vertices_.push_back(vertex(pos[i], uv[i], col[i]));
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
+    b.indexCount += 6;
+}
+
+void SpriteBatch::addTriangles(const Vec2* pos, const Vec2* uv, const Color* col, size_t count,
+                               Texture* texture, Material* material) {
+    count -= count % 3;
+    if (!count) return;
+    Batch& b = batchFor(texture, material);
+    auto base = static_cast<uint32_t>(vertices_.size());
+    for (size_t i = 0; i < count; ++i) {
+        vertices_.push_back(vertex(pos[i], uv[i], col[i]));
+        indices_.push_back(base + static_cast<uint32_t>(i));
+    }
+    b.indexCount += static_cast<uint32_t>(count);
+}
+
+void SpriteBatch::end() {
+    if (batches_.empty() || !gpu::hasContext()) return;
+    if (!vao_ || generation_ != gpu::generation()) {
+        vao_ = vbo_ = ibo_ = 0;
+        vboCapacity_ = iboCapacity_ = 0;
+        generation_ = gpu::generation();
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &ibo_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gpu::setVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    size_t vbytes = vertices_.size() * sizeof(gpu::Vertex);
+    size_t ibytes = indices_.size() * sizeof(uint32_t);
+    // Grow geometrically; otherwise respecify the store so the driver need not wait on last frame's draws.
+    if (vbytes > vboCapacity_) vboCapacity_ = std::max(vbytes, vboCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), vertices_.data());
+    if (ibytes > iboCapacity_) iboCapacity_ = std::max(ibytes, iboCapacity_ * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(iboCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices_.data());
+
+    Graphics::bindTarget(target_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    for (const Batch& b : batches_) {
+        Shader* shader = b.material->shader();
+        int passes = shader ? shader->passCount() : 0;
+        for (int p = 0; p < passes; ++p) {
+            if (!b.material->apply(p, matrices_[static_cast<size_t>(b.matrix)].data(), b.texture)) continue;
+            gpu::applyBlend(shader->passBlend(p), BlendMode::Alpha);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+            gpu::stats().drawCalls++;
+        }
+    }
+    gpu::stats().vertices += static_cast<int>(vertices_.size());
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

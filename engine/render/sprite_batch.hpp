@@ -1,0 +1,65 @@
+// The UI batcher: collects quads and triangles in world space, each with a
+// texture and a material, and draws them in the order they came, merging
+// neighbours with the same texture, material and matrix into one draw call.
+// A page of images that share a sprite costs one draw. Used by the canvas
+// renderer; it knows nothing of nodes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/gpu_vertex.hpp"
+
+namespace engine {
+
+class Material;
+class RenderTexture;
+class Texture;
+
+class SpriteBatch {
+public:
+    SpriteBatch() = default;
+    ~SpriteBatch();
+    SpriteBatch(const SpriteBatch&) = delete;
+    SpriteBatch& operator=(const SpriteBatch&) = delete;
+
+    /// Starts collecting for a target (null: the screen).
+    void begin(RenderTexture* target);
+    /// The world-to-clip matrix (column-major) for what is added next.
+    void setMatrix(const float matrix[16]);
+    /// Corners in order bottom-left, bottom-right, top-right, top-left. Null texture: white.
+    /// Null material: Graphics::defaultMaterial().
+    void addQuad(const Vec2 pos[4], const Vec2 uv[4], const Color col[4], Texture* texture,
+                 Material* material);
+    /// Three vertices per triangle.
+    void addTriangles(const Vec2* pos, const Vec2* uv, const Color* col, size_t count, Texture* texture,
+                      Material* material);
+    /// Uploads and draws everything collected.
+    void end();
+
+    size_t batchCount() const { return batches_.size(); }
+
+private:
+    struct Batch {
+        Material* material;
+        Texture* texture;
+        int matrix;
+        uint32_t firstIndex;
+        uint32_t indexCount;
+    };
+    Batch& batchFor(Texture* texture, Material* material);
+    void release();
+
+    RenderTexture* target_ = nullptr;
+    std::vector<gpu::Vertex> vertices_;
+    std::vector<uint32_t> indices_;
+    std::vector<Batch> batches_;
+    std::vector<std::array<float, 16>> matrices_;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    uint32_t generation_ = 0;
+    size_t vboCapacity_ = 0, iboCapacity_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+#include "engine/render/texture.hpp"
+
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/render/gl.hpp"
+#include "engine/render/gpu.hpp"
+
+namespace engine {
+namespace {
+
+// GL wants the bottom row first; pictures come top row first.
+std::vector<uint8_t> flipRows(int w, int h, const uint8_t* rgba) {
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(out.data() + (h - 1 - y) * row, rgba + y * row, row);
+    return out;
+}
+
+// Linear filtering mixes in the colour of fully transparent pixels, which pictures usually store as
+// black: their edges would darken. Give every transparent pixel near the picture the average colour
+// of its nearest visible neighbours (alpha stays 0), growing outwards one ring at a time.
+void bleedIntoTransparent(int w, int h, uint8_t* rgba) {
+    constexpr int kRings = 16;  // enough for the mip levels a picture is shown at
+    const size_t n = static_cast<size_t>(w) * h;
+    std::vector<uint8_t> filled(n);
+    std::vector<size_t> ring, next;
+    for (size_t i = 0; i < n; ++i) filled[i] = rgba[i * 4 + 3] > 0;
+    auto visitNeighbours = [&](size_t i, auto&& fn) {
+        int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int nx = x + dx, ny = y + dy;
+                if ((dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h)
+                    fn(static_cast<size_t>(ny) * w + static_cast<size_t>(nx));
+            }
+    };
+    for (size_t i = 0; i < n; ++i)
+        if (!filled[i]) {
+            bool edge = false;
+            visitNeighbours(i, [&](size_t j) { edge = edge || filled[j] == 1; });
+            if (edge) ring.push_back(i);
+        }
+    for (int r = 0; r < kRings && !ring.empty(); ++r) {
+        for (size_t i : ring) {
+            int sum[3] = {0, 0, 0}, count = 0;
+            visitNeighbours(i, [&](size_t j) {
+                if (filled[j] != 1) return;
+                for (int c = 0; c < 3; ++c) sum[c] += rgba[j * 4 + c];
+                ++count;
+            });
+            for (int c = 0; c < 3; ++c) rgba[i * 4 + c] = static_cast<uint8_t>(sum[c] / (count ? count : 1));
+            filled[i] = 2;  // done in this ring; counts as a source from the next one on
+        }
+        next.clear();
+        for (size_t i : ring) {
+            filled[i] = 1;
+            visitNeighbours(i, [&](size_t j) {
+                if (!filled[j]) {
+                    filled[j] = 3;  // queued
+                    next.push_back(j);
+                }
+            });
+        }
+        ring.swap(next);
+    }
+}
+
+GLuint whiteName = 0;
+uint32_t whiteGeneration = 0;
+
+void releaseWhite() {
+    if (whiteName) glDeleteTextures(1, &whiteName);
+    whiteName = 0;
+}
+
+}  // namespace
+
+Texture::~Texture() {
+    if (name_ && nameIsCurrent()) glDeleteTextures(1, &name_);
+}
+
+bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
+
+Texture* Texture::load(const std::string& path, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        if (error) *error = "cannot read picture '" + path + "': " + stbi_failure_reason();
+        return nullptr;
+    }
+    Texture* t = makeObject<Texture>();
+    t->setPixels(w, h, data);
+    t->path_ = path;
+    stbi_image_free(data);
+    return t;
+}
+
+Texture* Texture::fromPixels(int width, int height, const uint8_t* rgba) {
+    Texture* t = makeObject<Texture>();
+    t->setPixels(width, height, rgba);
+    return t;
+}
+
+void Texture::setPixels(int width, int height, const uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) return;
+    width_ = width;
+    height_ = height;
+    pixels_ = flipRows(width, height, rgba);
+    bleedIntoTransparent(width, height, pixels_.data());
+}
+
+void Texture::setFilter(FilterMode f) {
+    if (f == filter_) return;
+    filter_ = f;
+    filterDirty_ = true;
+}
+
+void Texture::applyFilter(bool mipmapped) {
+    GLint mode = filter_ == FilterMode::Linear ? GL_LINEAR : GL_NEAREST;
+    GLint minMode =
+        mipmapped ? (filter_ == FilterMode::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
+                  : mode;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minMode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    filterDirty_ = false;
+}
+
+unsigned Texture::glName() {
+    if (!gpu::hasContext()) return 0;
+    if (!nameIsCurrent()) {
+        // A name from a context that is gone is not ours to delete.
+        name_ = 0;
+        if (pixels_.empty() && !path_.empty()) {
+            int w = 0, h = 0, n = 0;
+            if (stbi_uc* data = stbi_load(path_.c_str(), &w, &h, &n, 4)) {
+                setPixels(w, h, data);
+                stbi_image_free(data);
+            }
+        }
+    }
+    if (!name_) {
+        glGenTextures(1, &name_);
+        generation_ = gpu::generation();
+        filterDirty_ = true;
+    }
+    if (!pixels_.empty() || filterDirty_) {
+        glBindTexture(GL_TEXTURE_2D, name_);
+        // Pictures are often drawn smaller than they are: mip levels keep them from shimmering.
+        if (filterDirty_) applyFilter(true);
+        if (!pixels_.empty()) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels_.data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            pixels_.clear();
+            pixels_.shrink_to_fit();
+        }
+    }
+    return name_;
+}
+
+unsigned Texture::whiteGlName() {
+    if (!gpu::hasContext()) return 0;
+    if (whiteName && whiteGeneration == gpu::generation()) return whiteName;
+    static bool hooked = false;
+    if (!hooked) {
+        gpu::addReleaseHook(releaseWhite);
+        hooked = true;
+    }
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteName);
+    whiteGeneration = gpu::generation();
+    glBindTexture(GL_TEXTURE_2D, whiteName);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return whiteName;
+}
+
+}  // namespace engine

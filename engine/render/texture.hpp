@@ -1,0 +1,66 @@
+// Textures: pictures on the GPU with their size in pixels. Load a PNG with
+// Texture::load(path) or make one from RGBA pixels; both are free-standing
+// engine objects (destroyNow when done). Decoding needs no GL context: the
+// upload happens at first use, so sizes are known to layout and checks
+// before anything is drawn. Filtering is linear (or point) between mip levels, edges clamp;
+// fully transparent pixels take their visible neighbours' colour so edges do not darken.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+enum class FilterMode { Linear, Point };
+
+class Texture : public Object {
+public:
+    Texture() = default;
+    ~Texture() override;
+
+    /// Decodes a PNG (or any picture stb_image reads); null, with `error` set, when it cannot.
+    static Texture* load(const std::string& path, std::string* error = nullptr);
+    /// Makes a texture from width * height RGBA8 pixels, rows from the top.
+    static Texture* fromPixels(int width, int height, const uint8_t* rgba);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// The file it was loaded from; empty for made textures.
+    const std::string& path() const { return path_; }
+
+    FilterMode filter() const { return filter_; }
+    void setFilter(FilterMode f);
+    /// Replaces the pixels (rows from the top); uploaded again at the next use.
+    void setPixels(int width, int height, const uint8_t* rgba);
+
+    /// The GL texture name, uploading first when needed; 0 without a context. Render layer only.
+    virtual unsigned glName();
+    /// A 1 x 1 white texture for untextured drawing. Render layer only.
+    static unsigned whiteGlName();
+
+protected:
+    void setSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
+    /// True when `name` was made in the current context.
+    bool nameIsCurrent() const;
+    /// Sets filtering and clamping on the bound texture.
+    void applyFilter(bool mipmapped);
+
+    unsigned name_ = 0;
+    uint32_t generation_ = 0;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::string path_;
+    FilterMode filter_ = FilterMode::Linear;
+    bool filterDirty_ = true;
+    std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload
+};
+
+}  // namespace engine

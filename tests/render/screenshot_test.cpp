@@ -1,0 +1,95 @@
+// Screenshots and pictures on disk: the final frame is written upright at the screen's size, a PNG
+// loads back at its native size, a headless screen resizes, and a missing file is an error.
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "render_test_support.hpp"
+
+namespace story_test {
+namespace {
+
+class ScreenshotTest : public GlTest {
+protected:
+    std::string tempPath(const std::string& name) {
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("story_render_" + std::to_string(getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        dirs.push_back(dir);
+        return (dir / name).string();
+    }
+    void TearDown() override {
+        for (auto& d : dirs) std::filesystem::remove_all(d);
+        GlTest::TearDown();
+    }
+    std::vector<std::filesystem::path> dirs;
+};
+
+TEST_F(ScreenshotTest, FinalFrameIsSavedUprightAtTheScreenSize) {
+    makeCamera();
+    makeCanvas();
+    addImage(canvas->node(), {0, 0}, {float(kScreenW), float(kScreenH)}, Color::white(),
+             splitTexture({1, 0, 0, 1}, {0, 0, 1, 1}));
+    for (Vec2 size : {Vec2{float(kScreenW), float(kScreenH)}, Vec2{40, 30}}) {
+        context->resize(int(size.x), int(size.y));
+        canvas->node()->child(0)->setSize(size);
+        world->step();
+        std::string path = tempPath("shot.png");
+        std::string error;
+        ASSERT_TRUE(Screenshot::save(path, &error)) << error;
+        int w = 0, h = 0, n = 0;
+        stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(w, int(size.x));
+        EXPECT_EQ(h, int(size.y));
+        EXPECT_EQ(px[0], 255);  // top-left: red
+        EXPECT_EQ(px[2], 0);
+        EXPECT_EQ(px[(static_cast<size_t>(h - 1) * w) * 4 + 2], 255);  // bottom-left: blue
+        EXPECT_EQ(px[(static_cast<size_t>(h - 1) * w) * 4 + 0], 0);
+        stbi_image_free(px);
+    }
+}
+
+TEST_F(ScreenshotTest, PngLoadsAtItsNativeSizeAndDrawsUpright) {
+    PixelImage pic;
+    pic.width = 6;
+    pic.height = 4;
+    pic.rgba.assign(6 * 4 * 4, 255);
+    for (int x = 0; x < 6; ++x) {  // top row green, the rest white
+        pic.rgba[x * 4 + 0] = 0;
+        pic.rgba[x * 4 + 2] = 0;
+    }
+    std::string path = tempPath("pic.png");
+    ASSERT_TRUE(Screenshot::writePng(path, pic));
+    std::string error;
+    Texture* t = Texture::load(path, &error);
+    ASSERT_NE(t, nullptr) << error;
+    EXPECT_EQ(t->width(), 6);
+    EXPECT_EQ(t->height(), 4);
+    EXPECT_EQ(t->path(), path);
+    t->setFilter(FilterMode::Point);
+
+    makeCamera();
+    makeCanvas();
+    Image* image = addImage(canvas->node(), {0, 0}, {1, 1}, Color::white(), t);
+    image->setNativeSize();
+    image->node()->setLocalScale({4, 4, 1});  // 24 x 16 on screen, each source row 4 pixels high
+    PixelImage img = frame();
+    EXPECT_TRUE(near(atCanvas(img, {0, 6}), {0, 1, 0, 1}));
+    EXPECT_TRUE(near(atCanvas(img, {0, 2}), {1, 1, 1, 1}));
+    EXPECT_TRUE(near(atCanvas(img, {0, -6}), {1, 1, 1, 1}));
+    EXPECT_TRUE(near(atCanvas(img, {0, 9}), {0, 0, 0, 1}));
+
+    EXPECT_EQ(Texture::load(tempPath("none.png"), &error), nullptr);
+    EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+    std::string notPng = tempPath("bad.png");
+    std::ofstream(notPng) << "not a picture";
+    EXPECT_EQ(Texture::load(notPng, &error), nullptr);
+    EXPECT_NE(error.find("bad.png"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace story_test

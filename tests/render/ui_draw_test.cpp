@@ -1,0 +1,254 @@
+// Drawing canvases: where sprites land (rect, rotation, scale, aspect), their colour times the
+// fade alpha, the order things draw in, batching, image materials, and text and lines.
+#include <cmath>
+
+#include "engine/render/gpu.hpp"
+#include "engine/ui/line_graphic.hpp"
+#include "engine/ui/text_label.hpp"
+#include "render_test_support.hpp"
+
+namespace story_test {
+namespace {
+
+const Color kBlack{0, 0, 0, 1};
+const Color kRed{1, 0, 0, 1};
+const Color kGreen{0, 1, 0, 1};
+const Color kBlue{0, 0, 1, 1};
+
+class UiDrawTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        makeCamera();
+        makeCanvas();
+    }
+};
+
+TEST_F(UiDrawTest, SpriteLandsOnItsRectWithTintTimesFadeAlpha) {
+    Node* group = canvas->node()->addChild("Group");
+    group->addComponent<FadeGroup>()->alpha = 0.5f;
+    Node* inner = group->addChild("Inner");
+    inner->addComponent<FadeGroup>()->alpha = 0.5f;
+    // Rect x in [0, 20], y in [-25, -15]; sprite (1, .5, 1) tinted (1, 1, .5) at alpha .8 * .25.
+    addImage(inner, {10, -20}, {20, 10}, {1, 1, 0.5f, 0.8f}, solidTexture({1, 0.5f, 1, 1}));
+    PixelImage img = frame();
+    Color inside{0.2f, 0.1f, 0.1f, 1};
+    for (Vec2 p : {Vec2{10, -20}, Vec2{0.5f, -15.5f}, Vec2{19.5f, -24.5f}})
+        EXPECT_TRUE(near(atCanvas(img, p), inside));
+    for (Vec2 p : {Vec2{-0.5f, -20}, Vec2{20.5f, -20}, Vec2{10, -14.5f}, Vec2{10, -25.5f}})
+        EXPECT_TRUE(near(atCanvas(img, p), kBlack)) << p.x << ", " << p.y;
+}
+
+struct PlacementCase {
+    const char* name;
+    Vec2 size;
+    float rotation;
+    Vec2 scale;
+    bool preserveAspect;
+    std::vector<std::pair<Vec2, Color>> expected;  // canvas point, colour there
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class SpritePlacement : public UiDrawTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+// The sprite is red on its top half, blue on its bottom half, 8 x 4 pixels (2:1).
+TEST_P(SpritePlacement, FollowsTheWorldTransform) {
+    const PlacementCase& c = GetParam();
+    Image* image = addImage(canvas->node(), {0, 0}, c.size, Color::white(), splitTexture(kRed, kBlue, 8, 4));
+    image->preserveAspect = c.preserveAspect;
+    image->node()->setLocalEulerAngles({0, 0, c.rotation});
+    image->node()->setLocalScale({c.scale.x, c.scale.y, 1});
+    PixelImage img = frame();
+    for (auto& [p, colour] : c.expected)
+        EXPECT_TRUE(near(atCanvas(img, p), colour)) << c.name << " at " << p.x << ", " << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpritePlacement,
+    ::testing::Values(
+        PlacementCase{
+            "upright",
+            {30, 10},
+            0,
+            {1, 1},
+            false,
+            {{{0, 3}, kRed}, {{0, -3}, kBlue}, {{14, 3}, kRed}, {{16, 0}, kBlack}, {{0, 6}, kBlack}}},
+        PlacementCase{
+            "turned a quarter left",
+            {30, 10},
+            90,
+            {1, 1},
+            false,
+            {{{-3, 0}, kRed}, {{3, 0}, kBlue}, {{-3, 14}, kRed}, {{0, 16}, kBlack}, {{8, 0}, kBlack}}},
+        PlacementCase{"upside down", {30, 10}, 180, {1, 1}, false, {{{0, 3}, kBlue}, {{0, -3}, kRed}}},
+        PlacementCase{"scaled",
+                      {10, 10},
+                      0,
+                      {2, 3},
+                      false,
+                      {{{9, 13}, kRed}, {{9, -13}, kBlue}, {{11, 0}, kBlack}, {{0, 16}, kBlack}}},
+        PlacementCase{
+            "aspect kept in a tall rect",
+            {20, 30},
+            0,
+            {1, 1},
+            true,
+            {{{0, 4}, kRed}, {{0, -4}, kBlue}, {{9, 4}, kRed}, {{0, 6}, kBlack}, {{0, -6}, kBlack}}},
+        PlacementCase{"aspect kept in a wide rect",
+                      {40, 10},
+                      0,
+                      {1, 1},
+                      true,
+                      {{{9, 2}, kRed}, {{-9, -2}, kBlue}, {{11, 0}, kBlack}, {{-11, 0}, kBlack}}},
+        PlacementCase{
+            "stretched without aspect", {20, 30}, 0, {1, 1}, false, {{{9, 14}, kRed}, {{9, -14}, kBlue}}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(UiDrawTest, WhiteWithoutSprite) {
+    addImage(canvas->node(), {0, 0}, {10, 10}, {0.25f, 0.5f, 0.75f, 1});
+    EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), {0.25f, 0.5f, 0.75f, 1}));
+}
+
+TEST_F(UiDrawTest, TransparentEdgesDoNotDarkenWhenFiltered) {
+    // Left half opaque red, right half transparent black, stretched wide over a white image: the
+    // filtered edge must fade from red to white, never through a darker red.
+    addImage(canvas->node(), {0, 0}, {60, 20}, Color::white());
+    const uint8_t px[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    addImage(canvas->node(), {0, 0}, {40, 10}, Color::white(), Texture::fromPixels(4, 1, px));
+    PixelImage img = frame();
+    for (float x = -19.5f; x < 20; x += 1) {
+        Color c = atCanvas(img, {x, 0});
+        EXPECT_GT(c.r, 0.98f) << "at x " << x << ": " << c.r << ", " << c.g << ", " << c.b;
+    }
+    EXPECT_LT(atCanvas(img, {-12, 0}).g, 0.02f);  // solid red inside
+}
+
+TEST_F(UiDrawTest, LaterSiblingsChildrenAndHigherSortOrdersDrawOnTop) {
+    Image* a = addImage(canvas->node(), {0, 0}, {20, 20}, kRed);
+    Image* b = addImage(canvas->node(), {5, 0}, {20, 20}, kGreen);
+    addImage(a->node(), {-8, 0}, {4, 4}, kBlue);  // a child over its parent, under b
+    PixelImage img = frame();
+    EXPECT_TRUE(near(atCanvas(img, {2, 0}), kGreen));
+    EXPECT_TRUE(near(atCanvas(img, {-5.5f, 5}), kRed));
+    EXPECT_TRUE(near(atCanvas(img, {-8, 0}), kBlue));
+
+    b->node()->setSiblingIndex(0);
+    img = frame();
+    EXPECT_TRUE(near(atCanvas(img, {2, 0}), kRed));
+    EXPECT_TRUE(near(atCanvas(img, {12, 0}), kGreen));
+
+    // A canvas made later but with a lower sort order goes underneath.
+    Canvas* under = makeCanvas("Under");
+    under->sortOrder = -1;
+    addImage(under->node(), {0, 0}, {60, 60}, {1, 1, 1, 1});
+    img = frame();
+    EXPECT_TRUE(near(atCanvas(img, {2, 0}), kRed));
+    EXPECT_TRUE(near(atCanvas(img, {-20, 20}), Color::white()));
+    under->sortOrder = 1;
+    img = frame();
+    EXPECT_TRUE(near(atCanvas(img, {2, 0}), Color::white()));
+}
+
+TEST_F(UiDrawTest, HiddenThingsDrawNothing) {
+    struct Case {
+        const char* name;
+        void (*hide)(Image&);
+    };
+    const Case cases[] = {
+        {"node inactive", [](Image& i) { i.node()->setActive(false); }},
+        {"parent inactive", [](Image& i) { i.node()->parent()->setActive(false); }},
+        {"image disabled", [](Image& i) { i.setEnabled(false); }},
+        {"fade group at zero", [](Image& i) { i.node()->parent()->addComponent<FadeGroup>()->alpha = 0; }},
+        {"colour alpha zero", [](Image& i) { i.color.a = 0; }},
+        {"destroyed this frame", [](Image& i) { destroy(i.node()); }},
+    };
+    for (const Case& c : cases) {
+        Node* holder = canvas->node()->addChild(c.name);
+        Image* image = addImage(holder, {0, 0}, {20, 20}, kRed);
+        c.hide(*image);
+        EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), kBlack)) << c.name;
+        destroy(holder);
+    }
+}
+
+TEST_F(UiDrawTest, PageOfImagesSharingASpriteIsOneDraw) {
+    Texture* sprite = solidTexture(kRed);
+    for (int i = 0; i < 20; ++i)
+        addImage(canvas->node(), {-25.0f + 2.5f * i, 0}, {4, 4}, Color::white(), sprite);
+    frame();
+    // One batch for the page plus the copy of the camera's target to the screen.
+    EXPECT_EQ(gpu::lastFrameStats().drawCalls, 2);
+
+    // Runs of one texture merge; a change of texture starts a new batch.
+    Texture* other = solidTexture(kGreen);
+    for (int i = 0; i < 3; ++i) addImage(canvas->node(), {0, 20.0f + i}, {4, 4}, Color::white(), other);
+    addImage(canvas->node(), {0, 30}, {4, 4}, Color::white(), sprite);
+    frame();
+    EXPECT_EQ(gpu::lastFrameStats().drawCalls, 4);
+}
+
+TEST_F(UiDrawTest, ImageMaterialAppliesAndClears) {
+    Image* image = addImage(canvas->node(), {0, 0}, {20, 20}, {0.5f, 1, 1, 1}, solidTexture({1, 0.5f, 1, 1}));
+    Material* m = Material::create(fixtureShader("tint"));
+    m->setColor("_Tint", {1, 1, 0, 1});
+    image->setMaterial(m);
+    // Sprite, vertex colour and the material's tint all multiply.
+    EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), {0.5f, 0.5f, 0, 1}));
+    image->setMaterial(nullptr);
+    EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), {0.5f, 0.5f, 1, 1}));
+
+    // A destroyed material reads as none.
+    image->setMaterial(m);
+    destroyNow(m);
+    EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), {0.5f, 0.5f, 1, 1}));
+}
+
+TEST_F(UiDrawTest, TextAndLinesDrawInsideTheirNodes) {
+    Node* labelNode = canvas->node()->addChild("Label");
+    labelNode->setAnchoredPosition({0, 24});
+    labelNode->setSize({60, 40});
+    auto* label = labelNode->addComponent<TextLabel>();
+    label->text = "HH";
+    label->fontSize = 32;
+    label->color = kRed;
+    Node* lineNode = canvas->node()->addChild("Line");
+    lineNode->setAnchoredPosition({0, -20});
+    auto* line = lineNode->addComponent<LineGraphic>();
+    line->points = {{-20, 0}, {20, 0}};
+    line->width = 4;
+    line->color = kGreen;
+    PixelImage img = frame();
+
+    int redInside = 0, redOutside = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Color c = img.at(x, y);
+            if (c.r < 0.5f) continue;
+            // Label rect: canvas y in [4, 44] is screen rows 4..44.
+            (y >= 4 && y < 44 ? redInside : redOutside)++;
+            EXPECT_LT(c.g, 0.1f);
+        }
+    EXPECT_GT(redInside, 20);
+    EXPECT_EQ(redOutside, 0);
+    EXPECT_TRUE(near(atCanvas(img, {0, -20}), kGreen));
+    EXPECT_TRUE(near(atCanvas(img, {0, -24}), kBlack));
+    EXPECT_TRUE(near(atCanvas(img, {22, -20}), kBlack));
+}
+
+TEST_F(UiDrawTest, SetNativeSizeTakesTheSpritePixels) {
+    Image* image = addImage(canvas->node(), {0, 0}, {5, 5});
+    image->setNativeSize();  // no sprite: unchanged
+    EXPECT_EQ(image->node()->size(), (Vec2{5, 5}));
+    image->sprite = solidTexture(kRed, 30, 12);
+    image->setNativeSize();
+    EXPECT_EQ(image->node()->size(), (Vec2{30, 12}));
+}
+
+}  // namespace
+}  // namespace story_test
