@@ -1,0 +1,135 @@
+#include "engine/data/resources.hpp"
+
+#include <unordered_map>
+
+#include "engine/data/registry.hpp"
+
+namespace engine {
+namespace {
+
+// Every loaded resource object's name, whichever world's cache holds it (for reading fields back).
+std::unordered_map<const Object*, std::string>& loadedNames() {
+    static std::unordered_map<const Object*, std::string> names;
+    return names;
+}
+
+std::string typeLabel(const TypeRegistry& types, std::type_index type) {
+    const ResourceType* rt = types.resourceType(type);
+    return rt ? rt->name : std::string(type.name());
+}
+
+}  // namespace
+
+const std::string* resourceName(const Object* obj) {
+    auto& names = loadedNames();
+    auto it = names.find(obj);
+    return it == names.end() ? nullptr : &it->second;
+}
+
+Resources::Resources(World&) : types_(&registry()) {}
+
+Resources::~Resources() {
+    for (auto& [key, obj] : cache_) loadedNames().erase(obj.get());
+}
+
+bool Resources::validName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
+        name.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (true) {
+        size_t slash = name.find('/', start);
+        std::string seg = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (seg.empty() || seg == "." || seg == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+Object* Resources::acquire(std::type_index type, const std::string& name, std::string& error) {
+    if (auto it = cache_.find({type, name}); it != cache_.end()) return it->second.get();
+    const ResourceType* rt = types_->resourceType(type);
+    if (!rt || !rt->load) {
+        error = "no loader is registered for resources of type " + typeLabel(*types_, type);
+        return nullptr;
+    }
+    if (!validName(name)) {
+        error = "\"" + name + "\" is not a resource name (a path below the assets folder, without extension)";
+        return nullptr;
+    }
+    std::string file = rt->findFile(name);
+    if (file.empty()) {
+        error = "no " + rt->name + " \"" + name + "\" (no file " + rt->describeFiles(name) + ")";
+        return nullptr;
+    }
+    std::string why;
+    std::unique_ptr<Object> obj = rt->load(ResourceFile{name, file}, why);
+    if (!obj) {
+        error =
+            "cannot load " + rt->name + " \"" + name + "\" from " + file + (why.empty() ? "" : ": " + why);
+        return nullptr;
+    }
+    Object* raw = obj.get();
+    loadedNames()[raw] = name;
+    cache_.emplace(ResourceKey{type, name}, std::move(obj));
+    return raw;
+}
+
+bool Resources::check(std::type_index type, const std::string& name, std::string& error) {
+    const ResourceType* rt = types_->resourceType(type);
+    if (rt && rt->exists) {
+        if (rt->exists(name)) return true;
+        error = "no " + rt->name + " \"" + name + "\" (no file " + rt->describeFiles(name) + ")";
+        return false;
+    }
+    return acquire(type, name, error) != nullptr;
+}
+
+Object* Resources::get(std::type_index type, const std::string& name, Node* user) {
+    lastError_.clear();
+    Object* obj = acquire(type, name, lastError_);
+    if (!obj) return nullptr;
+    if (user)
+        claim(user, {ResourceKey{type, name}});
+    else
+        sceneKeys_.insert({type, name});
+    return obj;
+}
+
+void Resources::claim(Node* user, const std::set<ResourceKey>& keys) {
+    if (!user || keys.empty()) return;
+    for (auto& c : claims_)
+        if (c.user.get() == user) {
+            c.keys.insert(keys.begin(), keys.end());
+            return;
+        }
+    claims_.push_back({Ref<Node>(user), keys});
+}
+
+void Resources::beginScene() { sceneKeys_.clear(); }
+
+void Resources::releaseUnused() {
+    std::set<ResourceKey> keep = sceneKeys_;
+    std::vector<Claim> live;
+    for (auto& c : claims_) {
+        Node* user = c.user.get();
+        if (!user || user->isDestroying()) continue;
+        keep.insert(c.keys.begin(), c.keys.end());
+        live.push_back(std::move(c));
+    }
+    claims_ = std::move(live);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (keep.count(it->first)) {
+            ++it;
+            continue;
+        }
+        loadedNames().erase(it->second.get());
+        it = cache_.erase(it);
+    }
+}
+
+bool Resources::isLoaded(std::type_index type, const std::string& name) const {
+    return cache_.count({type, name}) > 0;
+}
+
+}  // namespace engine
