@@ -196,6 +196,7 @@ std::optional<BoundCall> bindOp(F fn, const Json& args, DecodeContext& ctx, cons
      ...);
     if (!ok) return std::nullopt;
     return BoundCall([fn, sources](Object* target, const void* const* ev) {
+        (void)ev;  // operations without parameters read no event argument
         T& t = *static_cast<T*>(target);
         std::invoke(fn, t, ParamOf<std::decay_t<P>>::pass(std::get<I>(*sources).get(ev))...);
     });

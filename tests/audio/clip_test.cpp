@@ -1,0 +1,173 @@
+// Decoding clips: every WAV layout that is read, resampling to the mixer's rate, Ogg Vorbis, and a
+// clear error (never a crash) for truncated, foreign and unsupported files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/audio/audio.hpp"
+#include "tests/audio/audio_fixtures.hpp"
+
+using namespace engine;
+using fixtures::WavLayout;
+
+namespace {
+
+// Frequency of a mono signal from its upward zero crossings, away from the ends.
+double frequencyOf(const std::vector<float>& s, int rate) {
+    int first = -1, last = -1, count = 0;
+    for (size_t i = rate / 20; i + 1 < s.size() - rate / 20; ++i) {
+        if (s[i] < 0 && s[i + 1] >= 0) {
+            if (first < 0) first = static_cast<int>(i);
+            last = static_cast<int>(i);
+            ++count;
+        }
+    }
+    return count > 1 ? static_cast<double>(count - 1) * rate / (last - first) : 0;
+}
+
+struct LayoutCase {
+    const char* name;
+    WavLayout layout;
+};
+
+class WavLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WavLayouts, DecodeToTheMixerRateKeepingPitchLevelAndLength) {
+    const WavLayout l = GetParam().layout;
+    const int64_t frames = l.rate / 2;  // half a second
+    std::vector<float> tone = fixtures::sine(440, frames, l.rate, 0.5f, l.channels);
+    if (l.channels == 2)  // right channel at half the level, to see the channels stay apart
+        for (size_t i = 1; i < tone.size(); i += 2) tone[i] *= 0.5f;
+    DecodedAudio d = decodeAudio(fixtures::wavBytes(l, tone), GetParam().name);
+
+    EXPECT_EQ(d.sourceRate, l.rate);
+    EXPECT_EQ(d.pcm.channels, l.channels);
+    EXPECT_EQ(d.pcm.frames, (frames * kMixerRate + l.rate - 1) / l.rate);
+    EXPECT_EQ(d.pcm.samples.size(), static_cast<size_t>(d.pcm.frames * l.channels));
+    std::vector<float> left;
+    for (size_t i = 0; i < d.pcm.samples.size(); i += l.channels) left.push_back(d.pcm.samples[i]);
+    EXPECT_NEAR(frequencyOf(left, kMixerRate), 440.0, 1.0);
+    EXPECT_NEAR(fixtures::rms(d.pcm.samples, l.channels, 0, kMixerRate / 20), 0.5 / std::sqrt(2.0), 0.005);
+    if (l.channels == 2) {
+        EXPECT_NEAR(fixtures::rms(d.pcm.samples, 2, 1, kMixerRate / 20), 0.25 / std::sqrt(2.0), 0.003);
+    }
+    if (l.rate == kMixerRate) {  // no resampling: the samples come through as written
+        const float step = l.bits == 16 ? 1.0f / 32767 : 1e-7f;
+        for (size_t i = 0; i < tone.size(); i += 97) ASSERT_NEAR(d.pcm.samples[i], tone[i], step) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clip, WavLayouts,
+    ::testing::Values(LayoutCase{"pcm16_mono_48k", {1, 1, 1, 48000, 16}},
+                      LayoutCase{"pcm16_stereo_48k", {1, 1, 2, 48000, 16}},
+                      LayoutCase{"float_mono_48k", {3, 3, 1, 48000, 32}},
+                      LayoutCase{"float_stereo_44k1", {3, 3, 2, 44100, 32}},
+                      LayoutCase{"pcm16_mono_22k05", {1, 1, 1, 22050, 16}},
+                      LayoutCase{"pcm16_mono_44099", {1, 1, 1, 44099, 16}},  // rates sharing no factor
+                      LayoutCase{"extensible_pcm16_stereo_96k", {0xFFFE, 1, 2, 96000, 16}},
+                      LayoutCase{"extensible_float_mono_16k", {0xFFFE, 3, 1, 16000, 32}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Clip, LoadedClipReportsItsLengthAndRates) {
+    const std::string path = std::string(STORY_BINARY_DIR) + "/tests/audio/clip_length.wav";
+    fixtures::writeFile(
+        path, fixtures::wavBytes({1, 1, 2, 22050, 16}, fixtures::sine(220, 22050 * 3 / 2, 22050, 0.3f, 2)));
+    AudioClip* clip = AudioClip::load(path);
+    EXPECT_EQ(clip->name(), path);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->sampleRate(), kMixerRate);
+    EXPECT_EQ(clip->sourceSampleRate(), 22050);
+    EXPECT_EQ(clip->samples(), 72000);
+    EXPECT_FLOAT_EQ(clip->length(), 1.5f);
+    destroyNow(clip);
+}
+
+TEST(Clip, NonFiniteFloatSamplesBecomeSilence) {
+    std::vector<float> s = {0.25f, NAN, INFINITY, -0.5f};
+    DecodedAudio d = decodeAudio(fixtures::wavBytes({3, 3, 1, 48000, 32}, s), "nan.wav");
+    EXPECT_EQ(d.pcm.samples, (std::vector<float>{0.25f, 0, 0, -0.5f}));
+}
+
+TEST(Clip, OggVorbisDecodesToTheMixerRate) {
+    // A one-second 440 Hz tone at 44.1 kHz, encoded by the build (see CMakeLists.txt).
+    const std::string path = STORY_OGG_FIXTURE;
+    ASSERT_FALSE(path.empty()) << "sox was not found when the build was configured: the Ogg fixture needs it";
+    DecodedAudio d = decodeAudioFile(path);
+    EXPECT_EQ(d.sourceRate, 44100);
+    EXPECT_EQ(d.pcm.channels, 1);
+    EXPECT_NEAR(static_cast<double>(d.pcm.frames), 48000.0, 50.0);
+    EXPECT_NEAR(frequencyOf(d.pcm.samples, kMixerRate), 440.0, 1.0);
+    EXPECT_NEAR(fixtures::rms(d.pcm.samples, 1, 0, 4800), 0.5 / std::sqrt(2.0), 0.01);
+}
+
+// Every way a file can be wrong, each with the words its message must carry.
+struct BadFile {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* says;
+};
+
+std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t keep) {
+    b.resize(std::min(keep, b.size()));
+    return b;
+}
+
+std::vector<BadFile> badFiles() {
+    const std::vector<float> tone = fixtures::sine(440, 4800);
+    const std::vector<uint8_t> wav = fixtures::wavBytes({}, tone);
+    std::vector<uint8_t> ogg;
+    if (std::string(STORY_OGG_FIXTURE).size()) ogg = fixtures::readFile(STORY_OGG_FIXTURE);
+    // One whole page (first and last of its stream) whose packet is not a Vorbis header.
+    std::vector<uint8_t> foreignOgg = {'O', 'g', 'g', 'S', 0, 0x06};
+    foreignOgg.resize(26, 0);
+    foreignOgg.push_back(1);  // one segment
+    foreignOgg.push_back(4);  // of four bytes
+    for (char c : std::string("Opus")) foreignOgg.push_back(static_cast<uint8_t>(c));
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    const std::string text = "these are words, not sound\n";
+    return {
+        {"truncated_data.wav", cut(wav, wav.size() - 1000), "truncated"},
+        {"truncated_header.wav", cut(wav, 30), "truncated"},
+        {"riff_only.wav", cut(wav, 12), "truncated"},
+        {"truncated.ogg", cut(ogg, ogg.size() * 2 / 3), "truncated"},
+        {"ogg_header_only.ogg", cut(ogg, 20), "truncated"},
+        {"opus_in_ogg.ogg", foreignOgg, "not readable Vorbis"},
+        {"picture.wav", png, "not a WAV or Ogg Vorbis file"},
+        {"words.ogg", std::vector<uint8_t>(text.begin(), text.end()), "not a WAV or Ogg Vorbis file"},
+        {"empty.wav", {}, "empty"},
+        {"riff_avi.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, "not WAVE"},
+        {"pcm24.wav", fixtures::wavBytes({1, 1, 1, 48000, 24}, tone), "unsupported sample format"},
+        {"three_channels.wav",
+         fixtures::wavBytes({1, 1, 3, 48000, 16}, fixtures::sine(440, 300, 48000, 1, 3)), "3 channels"},
+    };
+}
+
+TEST(Clip, BadFilesAreClearErrorsNamingTheFile) {
+    ASSERT_FALSE(std::string(STORY_OGG_FIXTURE).empty()) << "the Ogg cases need the build's Ogg fixture";
+    for (const BadFile& f : badFiles()) {
+        SCOPED_TRACE(f.name);
+        try {
+            decodeAudio(f.bytes, f.name);
+            ADD_FAILURE() << "decoded without an error";
+        } catch (const AudioError& e) {
+            EXPECT_EQ(e.file(), f.name);
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(f.name) + ": ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(f.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Clip, AMissingFileIsAnError) {
+    try {
+        AudioClip::load("/nonexistent/none.wav");
+        ADD_FAILURE();
+    } catch (const AudioError& e) {
+        EXPECT_EQ(std::string(e.what()), "/nonexistent/none.wav: cannot be opened");
+    }
+}
+
+}  // namespace
