@@ -75,6 +75,15 @@ bool releaseLooseObject(Object* obj) {
     return true;  // `owned` frees the object here
 }
 
+std::unique_ptr<Object> takeLooseObject(Object* obj) {
+    auto& loose = table().loose;
+    auto it = loose.find(obj);
+    if (it == loose.end()) return nullptr;
+    auto owned = std::move(it->second);
+    loose.erase(it);
+    return owned;
+}
+
 }  // namespace detail
 
 void destroy(Object* obj) {

@@ -43,6 +43,9 @@ namespace detail {
 Object* lookupObject(ObjectId id);
 void adoptLooseObject(std::unique_ptr<Object> obj);
 bool releaseLooseObject(Object* obj);
+/// Hands a free-standing object over to the caller, who frees it (a resource cache owns what it
+/// loads); null when the table does not own it.
+std::unique_ptr<Object> takeLooseObject(Object* obj);
 }  // namespace detail
 
 /// A weak reference: empty when default-made or once its target is destroyed.

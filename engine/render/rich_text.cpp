@@ -60,7 +60,7 @@ public:
 
     void lineBreak() {
         flush();
-        runs.push_back({"", sizes_.back(), colors_.back(), true});
+        runs.push_back({"", sizes_.back(), colors_.back(), true, colors_.size() > 1});
     }
 
     // Applies the tag between '<' and '>'; false when it is not one we understand.
@@ -87,10 +87,10 @@ public:
     void flush() {
         if (pending_.empty()) return;
         if (!runs.empty() && !runs.back().lineBreak && runs.back().size == sizes_.back() &&
-            runs.back().color == colors_.back())
+            runs.back().color == colors_.back() && runs.back().ownColor == (colors_.size() > 1))
             runs.back().text += pending_;
         else
-            runs.push_back({pending_, sizes_.back(), colors_.back(), false});
+            runs.push_back({pending_, sizes_.back(), colors_.back(), false, colors_.size() > 1});
         pending_.clear();
     }
 

@@ -18,10 +18,13 @@ struct RichRun {
     std::string text;
     /// Font size as a share of the label's (1 = the label's size).
     float size = 1;
-    /// The run's own colour; the label's colour multiplies it.
+    /// The colour a <color> tag gives the run: it replaces the label's colour, whose alpha still
+    /// applies. Runs outside any colour tag are white and take the label's colour.
     Color color = Color::white();
     /// A line break; text is empty and size and colour are the style in force at the break.
     bool lineBreak = false;
+    /// Whether a colour tag is in force for the run.
+    bool ownColor = false;
     bool operator==(const RichRun&) const = default;
 };
 

@@ -14,6 +14,7 @@ struct Item {
     float size = 0;  // em size in canvas units
     float kern = 0;  // added after this item when the next one follows it on the same line
     Color color;
+    bool ownColor = false;
     bool space = false;
     bool lineBreak = false;
 };
@@ -106,6 +107,7 @@ TextLayout layoutText(Font& font, const std::vector<RichRun>& runs, const TextLa
             it.glyph = font.glyph(c);
             it.size = run.size * p.fontSize;
             it.color = run.color;
+            it.ownColor = run.ownColor;
             it.space = c == ' ' || c == 0x3000;
             if (!items.empty() && !items.back().lineBreak && items.back().size == it.size)
                 items.back().kern = font.kerning(items.back().glyph, it.glyph) * it.size;
@@ -167,7 +169,8 @@ TextLayout layoutText(Font& font, const std::vector<RichRun>& runs, const TextLa
             if (g.inked) {
                 layout.glyphs.push_back({pen + g.left * it.size, line.baseline + g.bottom * it.size,
                                          pen + g.right * it.size, line.baseline + g.top * it.size,
-                                         g.x0 * invW, g.y0 * invH, g.x1 * invW, g.y1 * invH, it.color});
+                                         g.x0 * invW, g.y0 * invH, g.x1 * invW, g.y1 * invH, it.color,
+                                         it.ownColor});
             }
             pen += g.advance * it.size + it.kern;
         }
@@ -185,7 +188,9 @@ TextLayout layoutText(Font& font, const std::vector<RichRun>& runs, const TextLa
 void appendTextQuads(const TextLayout& layout, Color tint, std::vector<Quad>& out) {
     out.reserve(out.size() + layout.glyphs.size());
     for (const PlacedGlyph& g : layout.glyphs) {
-        Color c{g.color.r * tint.r, g.color.g * tint.g, g.color.b * tint.b, g.color.a * tint.a};
+        Color c = g.ownColor
+                      ? Color{g.color.r, g.color.g, g.color.b, g.color.a * tint.a}
+                      : Color{g.color.r * tint.r, g.color.g * tint.g, g.color.b * tint.b, g.color.a * tint.a};
         out.push_back({{{{g.left, g.bottom}, {g.u0, g.v1}, c},
                         {{g.right, g.bottom}, {g.u1, g.v1}, c},
                         {{g.right, g.top}, {g.u1, g.v0}, c},

@@ -40,6 +40,7 @@ struct PlacedGlyph {
     float left, bottom, right, top;
     float u0, v0, u1, v1;
     Color color;
+    bool ownColor = false;  // a colour tag's colour: the tint gives only its alpha
 };
 
 struct TextLine {
@@ -63,7 +64,8 @@ struct TextLayout {
 /// Lays runs out with a font; glyphs the atlas lacks are packed first.
 TextLayout layoutText(Font& font, const std::vector<RichRun>& runs, const TextLayoutParams& params);
 
-/// Appends the layout's quads, each glyph's run colour multiplied by the tint.
+/// Appends the layout's quads: a tagged run keeps its colour (alpha times the tint's), any
+/// other takes the tint.
 void appendTextQuads(const TextLayout& layout, Color tint, std::vector<Quad>& out);
 
 /// One layout per owner (a label), made again only when its font, text, parameters or the font's

@@ -12,6 +12,8 @@
 
 using namespace engine;
 
+#include "tests/support/scratch_dir.hpp"
+
 namespace {
 
 class AudioDataTest : public ::testing::Test {
@@ -35,7 +37,7 @@ protected:
         fixtures::writeFile(root + "/scenes/" + name + ".json", bytes);
     }
 
-    const std::string root = std::string(STORY_BINARY_DIR) + "/tests/audio/data_assets";
+    const std::string root = testsupport::scratchDir("audio_data_assets");
     TypeRegistry types;
     World world;
     std::vector<std::string> errors;

@@ -168,14 +168,14 @@ TEST_F(TextLayoutTest, SizesAndLineSpacingScaleTheText) {
     EXPECT_EQ(card.glyphs[0].color, (Color{1, 99 / 255.0f, 99 / 255.0f, 1}));
 }
 
-TEST_F(TextLayoutTest, QuadsCarryRunColourTimesTintAndPointAtInkedAtlasPixels) {
+TEST_F(TextLayoutTest, TaggedRunsKeepTheirColourOthersTakeTheTintAndAllPointAtInkedAtlasPixels) {
     TextLayout t = lay("<color=#ff000080>Ab</color>c\xc3\xa9 \xe2\x99\xa5", 0, TextAlign::Center);
     std::vector<Quad> quads;
     appendTextQuads(t, {0.5f, 1, 1, 0.5f}, quads);
     ASSERT_EQ(quads.size(), 5u);  // the space leaves no quad
-    const Color tinted{0.5f, 0, 0, 128 / 255.0f * 0.5f}, plain{0.5f, 1, 1, 0.5f};
+    const Color tagged{1, 0, 0, 128 / 255.0f * 0.5f}, plain{0.5f, 1, 1, 0.5f};
     for (size_t i = 0; i < quads.size(); ++i)
-        for (const Vertex2D& v : quads[i].corners) EXPECT_EQ(v.color, i < 2 ? tinted : plain);
+        for (const Vertex2D& v : quads[i].corners) EXPECT_EQ(v.color, i < 2 ? tagged : plain);
     for (const PlacedGlyph& g : t.glyphs) {
         EXPECT_GT(g.right, g.left);
         EXPECT_GT(g.top, g.bottom);

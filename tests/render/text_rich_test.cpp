@@ -26,9 +26,11 @@ Color hex(int r, int g, int b, int a = 255) {
             static_cast<float>(a) / 255.0f};
 }
 RichRun run(std::string text, float size = 1, Color color = Color::white()) {
-    return {std::move(text), size, color, false};
+    return {std::move(text), size, color, false, !(color == Color::white())};
 }
-RichRun lineBreak(float size = 1, Color color = Color::white()) { return {"", size, color, true}; }
+RichRun lineBreak(float size = 1, Color color = Color::white()) {
+    return {"", size, color, true, !(color == Color::white())};
+}
 
 struct Case {
     const char* what;

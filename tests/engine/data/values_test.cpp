@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/engine/data/test_types.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 using namespace engine;
 using namespace datatest;
@@ -34,7 +35,7 @@ protected:
         return loader.errors();
     }
 
-    std::string dir = std::string(STORY_BINARY_DIR) + "/tests/data_values";
+    std::string dir = testsupport::scratchDir("data_values");
     TypeRegistry types;
 };
 
