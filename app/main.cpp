@@ -1,0 +1,127 @@
+// story: plays the story in a window, or headless from a script, or checks
+// every scene and template. See README.md and docs/script.md.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/contact_sheet.hpp"
+#include "app/options.hpp"
+#include "app/story_app.hpp"
+#include "engine/audio/audio_error.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/virtual_audio_device.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/data/check.hpp"
+#include "engine/input/event_system.hpp"
+#include "engine/platform/offscreen_context.hpp"
+#include "engine/platform/sdl_audio/sdl_audio_device.hpp"
+#include "engine/platform/sdl_window.hpp"
+
+namespace {
+
+using story::Options;
+
+int check(const Options& options) {
+    engine::TypeRegistry types;
+    story::registerAllTypes(types);
+    std::string root = story::StoryApp::assetsFolder(options);
+    engine::Assets::setRoot(root);
+    auto problems = engine::checkAssets(root, types);
+    for (auto& p : problems) std::cerr << p.text() << "\n";
+    if (!problems.empty()) {
+        std::cerr << "story --check: " << problems.size() << " problem(s) in " << root << "\n";
+        return 1;
+    }
+    std::cout << "story --check: every scene and template in " << root << " is sound\n";
+    return 0;
+}
+
+int headless(const Options& options) {
+    engine::OffscreenContext context(options.width.value_or(1080), options.height.value_or(1920));
+    if (!context.ok()) {
+        std::cerr << "story: no offscreen GL context: " << context.error() << "\n";
+        return 1;
+    }
+    story::StoryApp app(options);
+    auto& audio = app.world().service<engine::AudioSystem>();
+    if (!options.audioOut.empty()) {
+        auto* device = audio.virtualDevice();
+        try {
+            if (device) device->writeTo(options.audioOut);
+        } catch (const engine::AudioError& e) {
+            std::cerr << "story: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (!app.loadStartScene()) return 1;
+    int result = app.runScript(options.script);
+    if (auto* device = audio.virtualDevice()) {
+        try {
+            device->closeOutput();
+        } catch (const engine::AudioError& e) {
+            std::cerr << "story: " << e.what() << "\n";
+            result = result ? result : 1;
+        }
+    }
+    if (result == 0) std::cout << "story: " << options.script << " passed\n";
+    return result;
+}
+
+// Window input goes to the input layer; closing the window ends the loop.
+class WindowEvents : public engine::PlatformEvents {
+public:
+    explicit WindowEvents(engine::Platform& platform) : platform_(platform) {}
+    void onPointerDown(engine::Vec2 p) override { engine::Input::pointerDown(p); }
+    void onPointerMove(engine::Vec2 p) override { engine::Input::pointerMove(p); }
+    void onPointerUp(engine::Vec2 p) override { engine::Input::pointerUp(p); }
+    void onScroll(float dx, float dy) override { engine::Input::scroll({dx, dy}); }
+    void onQuit() override { platform_.requestQuit(); }
+
+private:
+    engine::Platform& platform_;
+};
+
+int windowed(const Options& options) {
+    engine::WindowOptions wo;
+    wo.width = options.width.value_or(540);
+    wo.height = options.height.value_or(960);
+    wo.fullscreen = options.fullscreen;
+    engine::SdlWindow window(wo);
+    if (!window.ok()) {
+        std::cerr << "story: no window: " << window.error() << "\n";
+        return 1;
+    }
+    story::StoryApp app(options);
+    app.world().service<engine::AudioSystem>().setDevice(engine::openAudioDeviceOrNull());
+    if (!app.loadStartScene()) return 1;
+    WindowEvents events(window);
+    engine::runFrameLoop(window, events, app.world().clock(),
+                         [&](double seconds) { app.world().step(seconds); });
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = story::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.error) {
+        std::cerr << "story: " << *parsed.error << "\n" << story::usage();
+        return 2;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::cout << story::usage();
+        return 0;
+    }
+    if (!options.contactSheet.empty()) {
+        if (auto error = story::writeContactSheet(options.contactSheet[0], options.contactSheet[1])) {
+            std::cerr << "story: " << *error << "\n";
+            return 1;
+        }
+        std::cout << "story: wrote " << options.contactSheet[1] << "\n";
+        return 0;
+    }
+    if (options.check) return check(options);
+    if (options.headless) return headless(options);
+    return windowed(options);
+}

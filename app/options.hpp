@@ -1,0 +1,36 @@
+// The command line of `story`. parseOptions() reads it strictly: an unknown
+// option or a malformed value is an error with a message, not a guess.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace story {
+
+struct Options {
+    bool headless = false;
+    bool check = false;
+    bool fullscreen = false;
+    bool help = false;
+    std::optional<int> width, height;  // --size WxH
+    std::string script;                // --script FILE
+    std::string shotsDir;              // --shots DIR
+    std::string dataDir;               // --data-dir DIR
+    std::string assetsDir;             // --assets DIR
+    std::string audioOut;              // --audio-out FILE.wav
+    std::optional<unsigned long long> seed;
+    std::string startScene;                 // --scene NAME (start somewhere other than build index 0)
+    bool noImageEffects = false;            // --no-image-effects: play a device without them
+    std::vector<std::string> contactSheet;  // --contact-sheet DIR OUT.png
+};
+
+struct OptionsResult {
+    Options options;
+    std::optional<std::string> error;
+};
+
+OptionsResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace story

@@ -1,0 +1,186 @@
+#include "app/script.hpp"
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+namespace story {
+namespace {
+
+// Splits a line into words; a double-quoted word keeps its spaces and may use \" and \n.
+bool splitWords(const std::string& line, std::vector<std::string>& out, std::string& why) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        if (line[i] == '#') break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    word += e == 'n' ? '\n' : e;
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed) {
+                why = "a quoted text is not closed";
+                return false;
+            }
+            out.push_back("\"" + word);  // the leading quote marks a quoted word
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
+            out.push_back(word);
+        }
+    }
+    return true;
+}
+
+bool toNumber(const std::string& w, float& v) {
+    if (w.empty() || w[0] == '"') return false;
+    char* end = nullptr;
+    v = std::strtof(w.c_str(), &end);
+    return end && *end == '\0';
+}
+
+bool numbersFrom(const std::vector<std::string>& w, size_t from, size_t count, Step& s) {
+    if (w.size() != from + count) return false;
+    for (size_t i = from; i < w.size(); ++i) {
+        float v;
+        if (!toNumber(w[i], v)) return false;
+        s.numbers.push_back(v);
+    }
+    return true;
+}
+
+std::string unquote(const std::string& w) { return !w.empty() && w[0] == '"' ? w.substr(1) : w; }
+
+}  // namespace
+
+ParseResult parseScript(const std::string& text) {
+    ParseResult result;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        result.error = "line " + std::to_string(number) + ": " + why + ": " + line;
+        result.steps.clear();
+        return result;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> w;
+        std::string why;
+        if (!splitWords(line, w, why)) return fail(why);
+        if (w.empty()) continue;
+        Step s{};
+        s.line = number;
+        s.source = line;
+        const std::string& cmd = w[0];
+        bool ok = true;
+        if (cmd == "wait") {
+            s.kind = StepKind::Wait;
+            ok = numbersFrom(w, 1, 1, s);
+        } else if (cmd == "tap") {
+            float v;
+            if (w.size() == 3 && toNumber(w[1], v)) {
+                s.kind = StepKind::TapPoint;
+                ok = numbersFrom(w, 1, 2, s);
+            } else {
+                s.kind = StepKind::TapPath;
+                ok = w.size() == 2;
+                if (ok) s.path = w[1];
+            }
+        } else if (cmd == "drag") {
+            float v;
+            if (w.size() == 6 && toNumber(w[1], v)) {
+                s.kind = StepKind::DragPoints;
+                ok = numbersFrom(w, 1, 5, s);
+            } else {
+                s.kind = StepKind::DragPath;
+                ok = w.size() == 5 && numbersFrom(w, 2, 3, s);
+                if (ok) s.path = w[1];
+            }
+        } else if (cmd == "scroll") {
+            s.kind = StepKind::Scroll;
+            if (w.size() == 3) {
+                ok = numbersFrom(w, 1, 2, s);
+            } else if (w.size() == 5) {
+                ok = numbersFrom(w, 1, 4, s);
+                s.hasPoint = true;
+            } else if (w.size() == 4) {
+                std::vector<std::string> firstTwo(w.begin(), w.begin() + 3);
+                ok = numbersFrom(firstTwo, 1, 2, s);
+                s.path = w[3];
+            } else {
+                ok = false;
+            }
+        } else if (cmd == "shot") {
+            s.kind = StepKind::Shot;
+            ok = w.size() == 2;
+            if (ok) s.path = w[1];
+            for (char c : s.path)
+                if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) ok = false;
+            if (!ok) return fail("a shot name uses letters, digits, '-' and '_' only");
+        } else if (cmd == "mixer") {
+            s.kind = StepKind::SetMixer;
+            ok = w.size() == 3 && numbersFrom(w, 2, 1, s);
+            if (ok) s.path = w[1];
+        } else if (cmd == "expect") {
+            if (w.size() < 2) return fail("expect what?");
+            const std::string& what = w[1];
+            if (what == "pref") {
+                s.kind = StepKind::ExpectPref;
+                ok = w.size() == 4 && numbersFrom(w, 3, 1, s);
+                if (ok) s.path = w[2];
+            } else if (what == "scene") {
+                s.kind = StepKind::ExpectScene;
+                ok = w.size() == 3;
+                if (ok) s.path = unquote(w[2]);
+            } else if (what == "active" || what == "inactive") {
+                s.kind = what == "active" ? StepKind::ExpectActive : StepKind::ExpectInactive;
+                ok = w.size() == 3;
+                if (ok) s.path = w[2];
+            } else if (what == "text") {
+                s.kind = StepKind::ExpectText;
+                ok = w.size() == 4 && w[3][0] == '"';
+                if (ok) {
+                    s.path = w[2];
+                    s.value = unquote(w[3]);
+                }
+            } else if (what == "field") {
+                s.kind = StepKind::ExpectField;
+                ok = w.size() == 4;
+                if (ok) {
+                    // PATH:Type.field — the component part follows the last ':'.
+                    size_t colon = w[2].rfind(':');
+                    size_t dot = colon == std::string::npos ? colon : w[2].find('.', colon);
+                    ok = colon != std::string::npos && dot != std::string::npos && dot > colon + 1 &&
+                         dot + 1 < w[2].size();
+                    if (ok) {
+                        s.path = w[2].substr(0, colon);
+                        s.text = w[2].substr(colon + 1);
+                        s.value = unquote(w[3]);
+                    }
+                }
+            } else {
+                return fail("unknown expectation '" + what + "'");
+            }
+        } else {
+            return fail("unknown step '" + cmd + "'");
+        }
+        if (!ok) return fail("wrong arguments for '" + cmd + "'");
+        result.steps.push_back(std::move(s));
+    }
+    return result;
+}
+
+}  // namespace story

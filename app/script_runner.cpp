@@ -1,0 +1,212 @@
+#include "app/script_runner.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "app/node_path.hpp"
+#include "engine/input/event_system.hpp"
+#include "engine/prefs/prefs_store.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/text_label.hpp"
+#include "engine/ui/ui_layout.hpp"
+
+namespace story {
+using engine::Vec2;
+
+namespace {
+
+std::string describeText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// Values compare as numbers (within 0.001) when both sides read as lists of numbers, else as text.
+bool sameValue(const std::string& expected, const std::string& found) {
+    auto numbers = [](std::string s, std::vector<double>& out) {
+        for (char& c : s)
+            if (c == '[' || c == ']' || c == ',' || c == '(' || c == ')') c = ' ';
+        std::istringstream in(s);
+        std::string word;
+        while (in >> word) {
+            char* end = nullptr;
+            double v = std::strtod(word.c_str(), &end);
+            if (*end != '\0') return false;
+            out.push_back(v);
+        }
+        return !out.empty();
+    };
+    std::vector<double> a, b;
+    if (numbers(expected, a) && numbers(found, b)) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i] - b[i]) > 0.001) return false;
+        return true;
+    }
+    auto bare = [](const std::string& s) {
+        return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
+    };
+    return bare(expected) == bare(found);
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(engine::World& world, RunnerHost host) : world_(world), host_(std::move(host)) {}
+
+std::optional<std::string> ScriptRunner::run(const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        if (auto failure = runStep(s))
+            return "line " + std::to_string(s.line) + ": " + s.source + "\n  " + *failure;
+    }
+    return std::nullopt;
+}
+
+Vec2 ScriptRunner::toScreen(Vec2 canvasPoint) const {
+    world_.service<engine::UiLayout>().layoutAll();
+    auto canvases = engine::Canvas::rootCanvasesInDrawOrder(world_);
+    if (canvases.empty()) return canvasPoint;
+    return canvases.front()->canvasToScreen(canvasPoint);
+}
+
+Vec2 ScriptRunner::toCanvas(Vec2 screenPoint) const {
+    world_.service<engine::UiLayout>().layoutAll();
+    auto canvases = engine::Canvas::rootCanvasesInDrawOrder(world_);
+    if (canvases.empty()) return screenPoint;
+    return canvases.front()->screenToCanvas(screenPoint);
+}
+
+std::optional<Vec2> ScriptRunner::centreOf(const std::string& path) const {
+    engine::Node* n = resolveNodePath(world_, path);
+    if (!n) return std::nullopt;
+    world_.service<engine::UiLayout>().layoutAll();
+    Vec2 centre = n->localToWorld().apply(n->localRect().center());
+    // The node's own canvas maps world points to the screen (world space is root canvas space).
+    if (auto* canvas = engine::Canvas::rootCanvasOf(n)) return canvas->canvasToScreen(centre);
+    return toScreen(centre);
+}
+
+void ScriptRunner::waitSeconds(float seconds) {
+    double until = world_.clock().time() + seconds;
+    do {
+        host_.frame();
+    } while (world_.clock().time() < until - 1e-6);
+}
+
+void ScriptRunner::tapAt(Vec2 screen) {
+    engine::Input::pointerDown(screen);
+    host_.frame();
+    engine::Input::pointerUp(screen);
+    host_.frame();
+}
+
+void ScriptRunner::dragBetween(Vec2 from, Vec2 to, float seconds) {
+    engine::Input::pointerDown(from);
+    host_.frame();
+    int frames = std::max(1, static_cast<int>(std::lround(seconds / world_.clock().targetFrameTime())));
+    for (int k = 1; k <= frames; ++k) {
+        float t = static_cast<float>(k) / static_cast<float>(frames);
+        engine::Input::pointerMove(from + (to - from) * t);
+        host_.frame();
+    }
+    engine::Input::pointerUp(to);
+    host_.frame();
+}
+
+std::optional<std::string> ScriptRunner::runStep(const Step& s) {
+    const auto& n = s.numbers;
+    switch (s.kind) {
+        case StepKind::Wait:
+            waitSeconds(n[0]);
+            return std::nullopt;
+        case StepKind::TapPoint:
+            tapAt(toScreen({n[0], n[1]}));
+            return std::nullopt;
+        case StepKind::TapPath: {
+            auto c = centreOf(s.path);
+            if (!c) return "no node at " + s.path;
+            tapAt(*c);
+            return std::nullopt;
+        }
+        case StepKind::DragPoints:
+            dragBetween(toScreen({n[0], n[1]}), toScreen({n[2], n[3]}), n[4]);
+            return std::nullopt;
+        case StepKind::DragPath: {
+            auto c = centreOf(s.path);
+            if (!c) return "no node at " + s.path;
+            // The offset is in canvas units: map both ends through the canvas.
+            Vec2 startCanvas = toCanvas(*c);
+            dragBetween(*c, toScreen(startCanvas + Vec2{n[0], n[1]}), n[2]);
+            return std::nullopt;
+        }
+        case StepKind::Scroll: {
+            if (s.hasPoint) engine::Input::pointerMove(toScreen({n[2], n[3]}));
+            if (!s.path.empty()) {
+                auto c = centreOf(s.path);
+                if (!c) return "no node at " + s.path;
+                engine::Input::pointerMove(*c);
+            }
+            engine::Input::scroll({n[0], n[1]});
+            host_.frame();
+            return std::nullopt;
+        }
+        case StepKind::Shot:
+            if (!host_.shot) return std::nullopt;
+            return host_.shot(s.path);
+        case StepKind::SetMixer:
+            if (!host_.setMixer || !host_.setMixer(s.path, n[0])) return "no mixer parameter " + s.path;
+            return std::nullopt;
+        default:
+            return expectation(s);
+    }
+}
+
+std::optional<std::string> ScriptRunner::expectation(const Step& s) {
+    switch (s.kind) {
+        case StepKind::ExpectPref: {
+            auto& prefs = engine::PrefsStore::current();
+            if (!prefs.hasKey(s.path)) return "found no stored " + s.path;
+            int v = prefs.getInt(s.path, 0);
+            if (v != static_cast<int>(s.numbers[0])) return "found " + std::to_string(v);
+            return std::nullopt;
+        }
+        case StepKind::ExpectScene:
+            if (world_.sceneName() != s.path) return "found scene \"" + world_.sceneName() + "\"";
+            return std::nullopt;
+        case StepKind::ExpectActive:
+        case StepKind::ExpectInactive: {
+            engine::Node* node = resolveNodePath(world_, s.path);
+            if (!node) return "no node at " + s.path;
+            bool want = s.kind == StepKind::ExpectActive;
+            if (node->activeInHierarchy() != want) return want ? "found it inactive" : "found it active";
+            return std::nullopt;
+        }
+        case StepKind::ExpectText: {
+            engine::Node* node = resolveNodePath(world_, s.path);
+            if (!node) return "no node at " + s.path;
+            auto* label = node->getComponent<engine::TextLabel>();
+            if (!label) return "no text label on " + s.path;
+            if (label->text != s.value) return "found " + describeText(label->text);
+            return std::nullopt;
+        }
+        case StepKind::ExpectField: {
+            engine::Node* node = resolveNodePath(world_, s.path);
+            if (!node) return "no node at " + s.path;
+            auto found = host_.readField ? host_.readField(node, s.text) : std::nullopt;
+            if (!found) return "no field " + s.text + " on " + s.path;
+            if (!sameValue(s.value, *found)) return "found " + *found;
+            return std::nullopt;
+        }
+        default:
+            return "unknown step";
+    }
+}
+
+}  // namespace story

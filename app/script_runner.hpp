@@ -1,0 +1,53 @@
+// Plays a parsed headless script against the running world: turns taps and
+// drags into pointer input in screen pixels, steps frames on the virtual
+// clock, and checks expectations. The first failed expectation stops the run
+// with a message that names the script line and what was found.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script.hpp"
+#include "engine/core/world.hpp"
+
+namespace story {
+
+/// What the runner needs from the program around it.
+struct RunnerHost {
+    /// Runs one frame (the world's step plus whatever the program does around it).
+    std::function<void()> frame;
+    /// Writes a screenshot; an error message, or nothing on success.
+    std::function<std::optional<std::string>(const std::string& name)> shot;
+    /// Sets an exposed mixer parameter; false when there is no such parameter.
+    std::function<bool(const std::string& param, float db)> setMixer;
+    /// Reads a registered field of a component on a node as text ("Type.field"); nothing when
+    /// the type or field is unknown or the node has no such component.
+    std::function<std::optional<std::string>(engine::Node*, const std::string& typeAndField)> readField;
+};
+
+class ScriptRunner {
+public:
+    ScriptRunner(engine::World& world, RunnerHost host);
+
+    /// Runs every step; the first failure is returned as a message, nothing when all passed.
+    std::optional<std::string> run(const std::vector<Step>& steps);
+
+private:
+    std::optional<std::string> runStep(const Step& s);
+    std::optional<std::string> expectation(const Step& s);
+    void waitSeconds(float seconds);
+    void dragBetween(engine::Vec2 fromScreen, engine::Vec2 toScreen, float seconds);
+    void tapAt(engine::Vec2 screen);
+    /// Canvas units of the scene's root canvas to screen pixels.
+    engine::Vec2 toScreen(engine::Vec2 canvasPoint) const;
+    engine::Vec2 toCanvas(engine::Vec2 screenPoint) const;
+    /// The centre of a node's rect in screen pixels, or nothing when the path finds no node.
+    std::optional<engine::Vec2> centreOf(const std::string& path) const;
+
+    engine::World& world_;
+    RunnerHost host_;
+};
+
+}  // namespace story

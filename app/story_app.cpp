@@ -1,0 +1,138 @@
+#include "app/story_app.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/script.hpp"
+#include "app/script_runner.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/audio_types.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/random.hpp"
+#include "engine/data/scene_loader.hpp"
+#include "engine/input/input_types.hpp"
+#include "engine/render/render_types.hpp"
+#include "engine/render/screenshot.hpp"
+#include "engine/render/system_info.hpp"
+#include "engine/ui/ui_types.hpp"
+
+#ifndef STORY_BUILD_ASSETS_DIR
+#define STORY_BUILD_ASSETS_DIR "assets"
+#endif
+
+namespace story {
+namespace {
+
+// "Type.field" of the first component on the node that is a Type, as JSON text.
+std::optional<std::string> readFieldText(const engine::TypeRegistry& types, engine::Node* node,
+                                         const std::string& typeAndField) {
+    size_t dot = typeAndField.find('.');
+    const engine::TypeInfo* type = types.find(typeAndField.substr(0, dot));
+    if (!type || dot == std::string::npos) return std::nullopt;
+    for (auto& c : node->components()) {
+        if (!type->isInstance(c.get())) continue;
+        auto value = types.read(c.get(), typeAndField.substr(dot + 1));
+        if (!value) return std::nullopt;
+        return value->dump();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void registerAllTypes(engine::TypeRegistry& types) {
+    engine::registerUiTypes(types);
+    engine::registerInputTypes(types);
+    engine::registerRenderTypes(types);
+    engine::registerAudioTypes(types);
+}
+
+std::string StoryApp::assetsFolder(const Options& options) {
+    return options.assetsDir.empty() ? std::string(STORY_BUILD_ASSETS_DIR) : options.assetsDir;
+}
+
+StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegistry&)> extraTypes)
+    : options_(options) {
+    engine::Assets::setRoot(assetsFolder(options));
+    if (options.seed) engine::Random::seed(*options.seed);
+    if (options.noImageEffects) engine::SystemInfo::setSupportsImageEffects(false);
+    registerAllTypes(types_);
+    if (extraTypes) extraTypes(types_);
+
+    std::string dataDir = options.dataDir.empty() ? engine::defaultDataFolder("story") : options.dataDir;
+    prefs_ = std::make_unique<engine::PrefsStore>(dataDir);
+    if (!prefs_->loadProblem().empty()) std::cerr << "story: preferences: " << prefs_->loadProblem() << "\n";
+
+    world_ = std::make_unique<engine::World>();
+    world_->clock().setVirtual(options.headless);
+    engine::installSceneLoader(*world_, types_);
+    // The audio system reads the mixer once; headless runs mix on the virtual clock.
+    auto& audio = world_->service<engine::AudioSystem>();
+    (void)audio;
+}
+
+StoryApp::~StoryApp() {
+    world_.reset();
+    prefs_.reset();
+}
+
+bool StoryApp::loadStartScene() {
+    std::string name = options_.startScene;
+    if (name.empty()) {
+        const auto& list = world_->buildList();
+        if (list.empty()) {
+            std::cerr << "story: no scenes: " << engine::Assets::path("scenes/build.json") << " lists none\n";
+            return false;
+        }
+        name = list.front();
+    }
+    if (!world_->loadSceneNow(name)) {
+        std::cerr << "story: the scene \"" << name << "\" could not be loaded\n";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> StoryApp::shot(const std::string& name) {
+    if (options_.shotsDir.empty()) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.shotsDir, ec);
+    std::string error;
+    std::string path = options_.shotsDir + "/" + name + ".png";
+    if (!engine::Screenshot::save(path, &error)) return "cannot write " + path + ": " + error;
+    return std::nullopt;
+}
+
+int StoryApp::runScript(const std::string& scriptPath) {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) {
+        std::cerr << "story: cannot read the script " << scriptPath << "\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ParseResult parsed = parseScript(text.str());
+    if (parsed.error) {
+        std::cerr << scriptPath << ": " << *parsed.error << "\n";
+        return 2;
+    }
+    RunnerHost host;
+    host.frame = [this] { world_->step(); };
+    host.shot = [this](const std::string& name) { return shot(name); };
+    host.setMixer = [this](const std::string& param, float db) {
+        return world_->service<engine::AudioSystem>().mixer().setFloat(param, db);
+    };
+    host.readField = [this](engine::Node* node, const std::string& typeAndField) {
+        return readFieldText(types_, node, typeAndField);
+    };
+    ScriptRunner runner(*world_, std::move(host));
+    if (auto failure = runner.run(parsed.steps)) {
+        std::cerr << scriptPath << ": " << *failure << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace story
