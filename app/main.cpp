@@ -1,5 +1,6 @@
 // story: plays the story in a window, or headless from a script, or checks
 // every scene and template. See README.md and docs/script.md.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ int headless(const Options& options) {
     auto& audio = app.world().service<engine::AudioSystem>();
     if (!options.audioOut.empty()) {
         auto* device = audio.virtualDevice();
+        std::error_code ec;
+        auto folder = std::filesystem::path(options.audioOut).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
         try {
             if (device) device->writeTo(options.audioOut);
         } catch (const engine::AudioError& e) {

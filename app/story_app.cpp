@@ -11,12 +11,14 @@
 #include "engine/audio/audio_types.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/random.hpp"
+#include "engine/data/scene_link.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "engine/input/input_types.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/system_info.hpp"
 #include "engine/ui/ui_types.hpp"
+#include "game/game_types.hpp"
 
 #ifndef STORY_BUILD_ASSETS_DIR
 #define STORY_BUILD_ASSETS_DIR "assets"
@@ -47,6 +49,8 @@ void registerAllTypes(engine::TypeRegistry& types) {
     engine::registerInputTypes(types);
     engine::registerRenderTypes(types);
     engine::registerAudioTypes(types);
+    engine::registerSceneLink(types);
+    registerGameTypes(types);
 }
 
 std::string StoryApp::assetsFolder(const Options& options) {

@@ -1,0 +1,220 @@
+#include "game/chapter/page_scroller.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/node.hpp"
+#include "engine/core/world.hpp"
+
+namespace story {
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+float axisOf(Vec2 v, bool horizontal) { return horizontal ? v.x : v.y; }
+
+Vec2 withAxis(Vec2 v, bool horizontal, float value) {
+    if (horizontal)
+        v.x = value;
+    else
+        v.y = value;
+    return v;
+}
+
+}  // namespace
+
+void PageScroller::awake() { layoutPages(); }
+
+// Scenes built by code fill the fields after the component wakes; lay out again for them.
+void PageScroller::start() { layoutPages(); }
+
+void PageScroller::onEnable() {
+    // Deactivating the node stopped a pending settle's routine; without this the scroller would
+    // wait for it forever once shown again.
+    if (waiting_ && !settle_.running() && !glide_.running()) waiting_ = false;
+}
+
+void PageScroller::onDisable() { dragging_ = false; }
+
+void PageScroller::layoutPages() {
+    Node* c = content.get();
+    if (!c) return;
+    if (snapChildren.empty())
+        for (size_t i = 0; i < c->childCount(); ++i) snapChildren.emplace_back(c->child(i));
+    for (size_t i = 0; i < snapChildren.size(); ++i) {
+        Node* page = snapChildren[i].get();
+        if (!page) continue;
+        Vec2 p = page->anchoredPosition();
+        if (horizontal())
+            p.x = kPageWidth * static_cast<float>(i);
+        else
+            p.y = -kPageHeight * static_cast<float>(i);
+        page->setAnchoredPosition(p);
+    }
+}
+
+float PageScroller::pagePosition(int index) const {
+    float i = static_cast<float>(index);
+    return horizontal() ? -kPageWidth * i + settleOffset.x : kPageHeight * i + settleOffset.y;
+}
+
+int PageScroller::pageIndexAt(Vec2 contentPosition) const {
+    float progress = horizontal() ? pagePosition(0) - contentPosition.x : contentPosition.y - pagePosition(0);
+    float pitch = horizontal() ? kPageWidth : kPageHeight;
+    int index = static_cast<int>(std::lround(progress / pitch));
+    return std::clamp(index, 0, std::max(pageCount() - 1, 0));
+}
+
+bool PageScroller::takesInput() const { return active && isActiveAndEnabled() && content; }
+
+Vec2 PageScroller::toLocal(Vec2 canvasPoint) const { return node()->worldToLocal(canvasPoint); }
+
+Vec2 PageScroller::forwardMove(Vec2 d) const {
+    // Left or up turns forward in both orientations; right or down maps to no movement.
+    if (horizontal()) return d.x + d.y <= 0 ? Vec2{d.x, 0} : Vec2{-d.y, 0};
+    return d.x + d.y <= 0 ? Vec2{0, -d.x} : Vec2{0, d.y};
+}
+
+void PageScroller::moveForward(Vec2 candidate) {
+    Node* c = content.get();
+    if (!c) return;
+    Vec2 cur = c->anchoredPosition();
+    if (horizontal()) {
+        // Forward is decreasing x; a limit at or behind the content lets nothing through.
+        if (candidate.x >= cur.x) return;
+        float x = std::max(candidate.x, limit_.x);
+        if (x < cur.x) c->setAnchoredPosition({x, cur.y});
+    } else {
+        if (candidate.y <= cur.y) return;
+        float y = std::min(candidate.y, limit_.y);
+        if (y > cur.y) c->setAnchoredPosition({cur.x, y});
+    }
+}
+
+void PageScroller::beginDrag(Vec2 pointerLocal) {
+    dragging_ = true;
+    pointerStart_ = pointerLocal;
+    contentStart_ = content->anchoredPosition();
+    if (!waiting_) startSettle();
+}
+
+void PageScroller::onBeginDrag(const engine::PointerEvent& e) {
+    dragging_ = false;
+    if (!takesInput()) return;
+    // Measured from the press, so the page follows the finger without losing the drag threshold.
+    beginDrag(toLocal(e.canvasPressPosition()));
+}
+
+void PageScroller::onDrag(const engine::PointerEvent& e) {
+    if (!takesInput()) {
+        dragging_ = false;
+        return;
+    }
+    Vec2 pointer = toLocal(e.canvasPosition());
+    // Unlocked in the middle of a gesture: the drag counts from here, without a jump.
+    if (!dragging_) beginDrag(pointer);
+    moveForward(contentStart_ + forwardMove(pointer - pointerStart_));
+}
+
+void PageScroller::onEndDrag(const engine::PointerEvent&) { dragging_ = false; }
+
+void PageScroller::onScroll(const engine::PointerEvent& e) {
+    if (!takesInput()) return;
+    if (!waiting_) startSettle();
+    // Rolling towards the reader (y < 0) is a pointer moving up; to the right, a pointer moving left.
+    Vec2 pointerMove{-e.scrollDelta.x * scrollSensitivity, -e.scrollDelta.y * scrollSensitivity};
+    moveForward(content->anchoredPosition() + forwardMove(pointerMove));
+}
+
+void PageScroller::startSettle() {
+    Node* c = content.get();
+    if (!c) return;
+    Vec2 cur = c->anchoredPosition();
+    bool h = horizontal();
+    // The content rests on a page whenever no settle is pending; shifted off it (by the settle
+    // offset, or by code centring the pages) it still shows that page, and the next one is due.
+    int next = std::clamp(pageIndexAt(cur) + 1, 0, std::max(pageCount() - 1, 0));
+    Vec2 snap = withAxis(cur, h, pagePosition(next));
+    limit_ = snap;
+    waiting_ = true;
+    settle_ = engine::startRoutine(this, wait(snap));
+}
+
+bool PageScroller::reached(Vec2 snap) const {
+    Node* c = content.get();
+    if (!c) return false;
+    Vec2 cur = c->anchoredPosition();
+    return horizontal() ? cur.x <= snap.x + kSettleTolerance : cur.y >= snap.y - kSettleTolerance;
+}
+
+void PageScroller::place(Vec2 snap) {
+    if (Node* c = content.get())
+        c->setAnchoredPosition(withAxis(c->anchoredPosition(), horizontal(), axisOf(snap, horizontal())));
+}
+
+void PageScroller::report(int index) {
+    // Recorded first, so a handler that turns pages cannot make the same index fire again.
+    if (reported_.insert(index).second) m_TargetItemSelected.invoke(index);
+}
+
+engine::Routine PageScroller::wait(Vec2 snap) {
+    while (!reached(snap)) {
+        if (!content) {
+            waiting_ = false;
+            co_return;
+        }
+        co_await engine::wait(kSettleCheck);
+    }
+    place(snap);
+    report(pageIndexAt(snap));
+    co_await engine::wait(kSettleCheck);
+    waiting_ = false;
+}
+
+void PageScroller::forceStartScroll() {
+    Node* c = content.get();
+    Vec2 cur = c ? c->anchoredPosition() : limit_;
+    if (horizontal())
+        limit_ = {limit_.x - kPageWidth, cur.y};
+    else
+        limit_ = {cur.x, limit_.y + kPageHeight};
+}
+
+void PageScroller::ScrollToSnapPosition(int index, float, engine::Ease) {
+    Node* c = content.get();
+    if (!c || index < 0 || index >= pageCount()) return;
+    bool h = horizontal();
+    // The turn takes the content over: no settle or earlier turn may report or move it meanwhile.
+    settle_.stop();
+    glide_.cancel();
+    int serial = ++glideSerial_;
+    Vec2 start = c->anchoredPosition();
+    float from = axisOf(start, h);
+    float target = pagePosition(index);
+    limit_ = withAxis(start, h, target);
+    waiting_ = true;
+    float seconds = std::max(maxDuration, 0.0f);
+    glide_ = engine::tween(this, 0, seconds, seconds)
+                 .ease(engine::Ease::InOutCubic)
+                 .onUpdate([this, from, target, seconds](float v) {
+                     Node* n = content.get();
+                     if (!n) return;
+                     float f = seconds > 0 ? v / seconds : 1.0f;
+                     n->setAnchoredPosition(
+                         withAxis(n->anchoredPosition(), horizontal(), from + (target - from) * f));
+                 })
+                 .onComplete([this, index, target, serial] {
+                     if (Node* n = content.get())
+                         n->setAnchoredPosition(withAxis(n->anchoredPosition(), horizontal(), target));
+                     report(index);
+                     // A handler may have started the next turn; that one owns the state now.
+                     if (serial != glideSerial_) return;
+                     waiting_ = false;
+                     settle_.stop();
+                     forceStartScroll();
+                 });
+}
+
+}  // namespace story

@@ -1,0 +1,24 @@
+#include "game/effects/effect_types.hpp"
+
+#include "engine/render/camera.hpp"
+#include "game/effects/lumora_blur_movie.hpp"
+#include "game/effects/lumora_glow_glow_color.hpp"
+
+namespace story {
+
+// Bases are looked up when asked, so CameraEffect (from the render layer) may be registered after.
+void registerEffectTypes(engine::TypeRegistry& types) {
+    types.add<Lumora_Blur_Movie>("Lumora_Blur_Movie")
+        .base<engine::CameraEffect>()
+        .field("Factor", &Lumora_Blur_Movie::Factor)
+        .property("Radius", &Lumora_Blur_Movie::Radius, &Lumora_Blur_Movie::setRadius, engine::Bindable);
+
+    types.add<Lumora_Glow_Glow_Color>("Lumora_Glow_Glow_Color")
+        .base<engine::CameraEffect>()
+        .field("Amount", &Lumora_Glow_Glow_Color::Amount)
+        .field("Threshold", &Lumora_Glow_Glow_Color::Threshold)
+        .field("GlowColor", &Lumora_Glow_Glow_Color::GlowColor)
+        .op("setAmountThres", &Lumora_Glow_Glow_Color::setAmountThres);
+}
+
+}  // namespace story

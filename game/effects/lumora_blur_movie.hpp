@@ -1,0 +1,40 @@
+// The movie blur: a full-screen blur whose strength is its radius (0 sharp, up
+// to 500 as the home screen uses it). Its material is made on demand, so a
+// radius written while the effect is off is what it shows once switched on.
+#pragma once
+
+#include "engine/core/object.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "game/effects/effect_material.hpp"
+
+namespace story {
+
+class Lumora_Blur_Movie : public engine::CameraEffect {
+public:
+    /// Written to "_Factor" when the material is made.
+    float Factor = 200;
+
+    /// The property `Radius`: reading gives the stored radius; writing stores it and puts it
+    /// into the material, making the material first if there is none (also while disabled).
+    float Radius() const { return radi; }
+    void setRadius(float v);
+
+    void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+
+    /// The material as it is now (nothing is made here); null when there is none.
+    engine::Material* currentMaterial() const { return material.get(); }
+
+protected:
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    engine::Material* getMaterial();
+    void writeInitial(engine::Material& m) const;
+
+    EffectMaterial material{"Lumora/Blur_Movie", [this](engine::Material& m) { writeInitial(m); }};
+    float radi = 150;
+};
+
+}  // namespace story

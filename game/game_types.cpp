@@ -1,0 +1,15 @@
+#include "game/game_types.hpp"
+
+#include "game/chapter/chapter_gate_types.hpp"
+#include "game/effects/effect_types.hpp"
+#include "game/home/home_types.hpp"
+
+namespace story {
+
+void registerGameTypes(engine::TypeRegistry& types) {
+    registerEffectTypes(types);
+    registerHomeTypes(types);
+    registerPageTypes(types);
+}
+
+}  // namespace story

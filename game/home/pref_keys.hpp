@@ -1,0 +1,16 @@
+// The preference keys the story keeps (integers, through engine::PrefsStore::current()) and the
+// value each reads as when absent. "chapter" is the highest chapter the player may open; "music"
+// and "sfx" count as off only when exactly 0. Chapters unlock the next one through `chapter`.
+#pragma once
+
+namespace story::pref {
+
+inline constexpr const char* chapter = "chapter";
+inline constexpr int chapterDefault = 1;
+
+inline constexpr const char* music = "music";
+inline constexpr const char* sfx = "sfx";
+/// Music and sound effects are on until the player switches them off.
+inline constexpr int soundDefault = 1;
+
+}  // namespace story::pref

@@ -1,0 +1,101 @@
+// A 1080 x 1920 pixel screen with a root canvas matching 640 x 1024 by height (1.875 pixels per
+// unit, 576 x 1024 units), 30 frames a second, page scrollers built in code, and pointer helpers
+// that speak canvas units.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/core.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/chapter/page_scroller.hpp"
+
+namespace chaptertest {
+
+using engine::Node;
+using engine::Vec2;
+using story::MovementDirection;
+using story::PageScroller;
+using Ints = std::vector<int>;
+
+class ChapterTest : public ::testing::Test {
+protected:
+    static constexpr float kPixelsPerUnit = 1920.0f / 1024.0f;
+
+    void SetUp() override {
+        engine::Screen::setSize(1080, 1920);
+        world.clock().setTargetFrameRate(30);
+        canvasNode = world.createNode("Canvas");
+        canvasNode->makeRect();
+        canvasNode->addComponent<engine::CanvasScaler>()->matchWidthOrHeight = 1;
+        canvasNode->addComponent<engine::Canvas>();
+    }
+
+    /// A scroller filling the canvas with `pages` touchable 640 x 1024 pages; every report is
+    /// recorded with its frame. Runs one frame, so the pages are laid out.
+    PageScroller* makeScroller(MovementDirection direction, int pages) {
+        Node* s = canvasNode->addChild("scroller");
+        s->rect().anchorMin = {0, 0};
+        s->rect().anchorMax = {1, 1};
+        s->rect().sizeDelta = {0, 0};
+        Node* content = s->addChild("content");
+        content->rect().sizeDelta = {640, 1024};
+        for (int i = 0; i < pages; ++i) {
+            Node* p = content->addChild("page" + std::to_string(i));
+            p->rect().sizeDelta = {640, 1024};
+            p->addComponent<engine::Image>();
+        }
+        auto* scroller = s->addComponent<PageScroller>();
+        scroller->movementDirection = direction;
+        scroller->content = content;
+        scroller->m_TargetItemSelected.addListener([this](int i) {
+            reports.push_back(i);
+            reportFrames.push_back(frame());
+        });
+        step();
+        return scroller;
+    }
+
+    static Vec2 px(Vec2 p) { return {p.x * kPixelsPerUnit + 540, 960 - p.y * kPixelsPerUnit}; }
+    void press(Vec2 p) { engine::Input::pointerDown(px(p)); }
+    void moveTo(Vec2 p) { engine::Input::pointerMove(px(p)); }
+    void release(Vec2 p) { engine::Input::pointerUp(px(p)); }
+
+    /// Presses at `from`, moves by `by` in equal steps over `frames` frames, releases there.
+    void drag(Vec2 from, Vec2 by, int frames = 8) {
+        press(from);
+        step();
+        for (int k = 1; k <= frames; ++k) {
+            moveTo(from + by * (static_cast<float>(k) / static_cast<float>(frames)));
+            step();
+        }
+        release(from + by);
+        step();
+    }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.step();
+    }
+    long frame() { return world.clock().frameCount(); }
+    /// Runs frames until the scroller has no settle or turn pending (at most ten seconds).
+    void stepUntilIdle(const PageScroller* s) {
+        for (int i = 0; i < 300 && s->waiting(); ++i) step();
+        ASSERT_FALSE(s->waiting());
+    }
+    /// Drags one full page forward on a horizontal scroller and lets the settle finish.
+    void turnPage(const PageScroller* s) {
+        drag({250, 0}, {-700, 0});
+        stepUntilIdle(s);
+    }
+    static Vec2 contentOf(const PageScroller* s) { return s->content->anchoredPosition(); }
+
+    engine::World world;
+    Node* canvasNode = nullptr;
+    std::vector<int> reports;
+    std::vector<long> reportFrames;
+};
+
+}  // namespace chaptertest

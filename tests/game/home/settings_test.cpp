@@ -1,0 +1,115 @@
+// The settings panel: stored "off" switches restored into the mixer and the toggles when the
+// home opens, switches stored as they are tapped, forgetting everything, and the mixer reference.
+#include "tests/game/home/home_fixture.hpp"
+
+using namespace engine;
+using namespace hometest;
+using story::Settings;
+
+namespace {
+
+using SettingsTest = HomeTest;
+
+TEST_F(SettingsTest, SetMixerSilencesOnlyWhatWasStoredAsZero) {
+    constexpr int absent = -1;
+    struct Row {
+        int music, sfx;
+        float musicDb, sfxDb;  // expected; -10 is what the test set before, left alone
+        bool musicOn, sfxOn;
+    } rows[] = {
+        {absent, absent, -10, -10, true, true}, {1, 1, -10, -10, true, true},
+        {0, absent, -80, -10, false, true},     {absent, 0, -10, -80, true, false},
+        {0, 0, -80, -80, false, false},         {2, 0, -10, -80, true, false},  // only exactly 0 is off
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("music " + std::to_string(r.music) + ", sfx " + std::to_string(r.sfx));
+        home.reset();
+        {
+            PrefsStore prefs(data);
+            prefs.deleteAll();
+            if (r.music != absent) prefs.setInt("music", r.music);
+            if (r.sfx != absent) prefs.setInt("sfx", r.sfx);
+        }
+        HomeWorld& h = load();
+        h.mixer().setFloat("MusicVol", -10);
+        h.mixer().setFloat("SfxVol", -10);
+        h.step();
+        EXPECT_EQ(h.mixerDb("MusicVol"), r.musicDb);
+        EXPECT_EQ(h.mixerDb("SfxVol"), r.sfxDb);
+        EXPECT_EQ(h.get<Toggle>("Canvas/home/rect/panel/settings/music")->isOn(), r.musicOn);
+        EXPECT_EQ(h.get<Toggle>("Canvas/home/rect/panel/settings/sfx")->isOn(), r.sfxOn);
+        // The toggles' handlers store the same 0 again; nothing is written for the others.
+        EXPECT_EQ(h.prefs.hasKey("music"), r.music != absent);
+        EXPECT_EQ(h.prefs.getInt("music", absent), r.music);
+        EXPECT_EQ(h.prefs.getInt("sfx", absent), r.sfx);
+    }
+}
+
+TEST_F(SettingsTest, WithoutAMixerSetMixerStopsBeforeTouchingTheToggles) {
+    PrefsStore(data).setInt("music", 0);
+    HomeWorld& h = load();
+    h.get<Settings>("Canvas/home/rect/panel/settings")->mixer.reset();
+    h.step();
+    EXPECT_EQ(h.mixerDb("MusicVol"), 0);
+    EXPECT_TRUE(h.get<Toggle>("Canvas/home/rect/panel/settings/music")->isOn());
+}
+
+TEST_F(SettingsTest, TappingASwitchStoresItAndSetsItsMixerParameter) {
+    HomeWorld& h = loadFaded();
+    h.controller()->back(h.screen("settings"));
+    struct Row {
+        const char* toggle;
+        const char* parameter;
+    } rows[] = {{"music", "MusicVol"}, {"sfx", "SfxVol"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.toggle);
+        auto* toggle = h.get<Toggle>(std::string("Canvas/home/rect/panel/settings/") + r.toggle);
+        toggle->click();
+        EXPECT_EQ(h.prefs.getInt(r.toggle, -1), 0);
+        EXPECT_EQ(h.mixerDb(r.parameter), -80);
+        toggle->click();
+        EXPECT_EQ(h.prefs.getInt(r.toggle, -1), 1);
+        EXPECT_EQ(h.mixerDb(r.parameter), 0);
+    }
+    EXPECT_EQ(PrefsStore(data).getInt("music", -1), 1) << "kept in the store's file";
+}
+
+TEST_F(SettingsTest, DeleteDataForgetsEverythingAndReloadsTheFirstScene) {
+    {
+        PrefsStore prefs(data);
+        prefs.setInt("chapter", 3);
+        prefs.setInt("music", 0);
+        prefs.setInt("sfx", 0);
+        prefs.setInt("other", 7);
+    }
+    HomeWorld& h = loadFaded();
+    ASSERT_EQ(h.mixerDb("MusicVol"), -80);
+    Ref<story::GameController> before = h.controller();
+    h.controller()->back(h.screen("settings"));
+    h.button("settings/delete")->click();
+    EXPECT_TRUE(h.prefs.values().empty());
+    EXPECT_TRUE(PrefsStore(data).values().empty()) << "the file is emptied too";
+    h.step();
+    EXPECT_EQ(h.world->sceneIndex(), 0) << h.errors;
+    EXPECT_FALSE(before) << "the old home is gone";
+    ASSERT_NE(h.controller(), nullptr) << "and a new one is there";
+    EXPECT_TRUE(h.screen("title")->activeSelf());
+    h.step();
+    // With nothing stored the switches read as on, and what is heard agrees with them.
+    EXPECT_EQ(h.mixerDb("MusicVol"), 0);
+    EXPECT_EQ(h.mixerDb("SfxVol"), 0);
+    EXPECT_TRUE(h.get<Toggle>("Canvas/home/rect/panel/settings/music")->isOn());
+    h.step(kFps);
+    openChapters(h);
+    EXPECT_EQ(h.entryLabel(2)->text, "???") << "progress is back to the first chapter";
+}
+
+TEST_F(SettingsTest, AMixerReferenceNamesTheMixerTheAudioPlaysThrough) {
+    HomeWorld& h = load();
+    EXPECT_NE(h.get<Settings>("Canvas/home/rect/panel/settings")->mixer, nullptr);
+    EXPECT_FALSE(h.loader->buildScene("bad_mixer"));
+    EXPECT_NE(h.errors.find("audio/other"), std::string::npos) << h.errors;
+    EXPECT_NE(h.errors.find("/nodes/0/components/0/mixer"), std::string::npos) << h.errors;
+}
+
+}  // namespace
