@@ -97,7 +97,7 @@ ParseResult parseScript(const std::string& text) {
             } else {
                 s.kind = StepKind::TapPath;
                 ok = w.size() == 2;
-                if (ok) s.path = w[1];
+                if (ok) s.path = unquote(w[1]);
             }
         } else if (cmd == "drag") {
             float v;
@@ -107,7 +107,7 @@ ParseResult parseScript(const std::string& text) {
             } else {
                 s.kind = StepKind::DragPath;
                 ok = w.size() == 5 && numbersFrom(w, 2, 3, s);
-                if (ok) s.path = w[1];
+                if (ok) s.path = unquote(w[1]);
             }
         } else if (cmd == "scroll") {
             s.kind = StepKind::Scroll;
@@ -119,7 +119,7 @@ ParseResult parseScript(const std::string& text) {
             } else if (w.size() == 4) {
                 std::vector<std::string> firstTwo(w.begin(), w.begin() + 3);
                 ok = numbersFrom(firstTwo, 1, 2, s);
-                s.path = w[3];
+                s.path = unquote(w[3]);
             } else {
                 ok = false;
             }
@@ -148,12 +148,12 @@ ParseResult parseScript(const std::string& text) {
             } else if (what == "active" || what == "inactive") {
                 s.kind = what == "active" ? StepKind::ExpectActive : StepKind::ExpectInactive;
                 ok = w.size() == 3;
-                if (ok) s.path = w[2];
+                if (ok) s.path = unquote(w[2]);
             } else if (what == "text") {
                 s.kind = StepKind::ExpectText;
                 ok = w.size() == 4 && w[3][0] == '"';
                 if (ok) {
-                    s.path = w[2];
+                    s.path = unquote(w[2]);
                     s.value = unquote(w[3]);
                 }
             } else if (what == "field") {
@@ -161,13 +161,14 @@ ParseResult parseScript(const std::string& text) {
                 ok = w.size() == 4;
                 if (ok) {
                     // PATH:Type.field — the component part follows the last ':'.
-                    size_t colon = w[2].rfind(':');
-                    size_t dot = colon == std::string::npos ? colon : w[2].find('.', colon);
+                    const std::string spec = unquote(w[2]);
+                    size_t colon = spec.rfind(':');
+                    size_t dot = colon == std::string::npos ? colon : spec.find('.', colon);
                     ok = colon != std::string::npos && dot != std::string::npos && dot > colon + 1 &&
-                         dot + 1 < w[2].size();
+                         dot + 1 < spec.size();
                     if (ok) {
-                        s.path = w[2].substr(0, colon);
-                        s.text = w[2].substr(colon + 1);
+                        s.path = spec.substr(0, colon);
+                        s.text = spec.substr(colon + 1);
                         s.value = unquote(w[3]);
                     }
                 }
