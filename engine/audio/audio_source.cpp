@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/world.hpp"
+#include "engine/data/resources.hpp"
 
 namespace engine {
 namespace {
@@ -21,6 +22,10 @@ void AudioSource::setClip(Ref<AudioClip> clip) {
     playing_ = false;
     position_ = 0;
     ++serial_;
+    // The clip may come from a scene that is about to go while this source stays (the music
+    // source lives across loads): the source's node keeps it loaded.
+    if (clip_ && node())
+        if (auto* resources = world().findService<Resources>()) resources->hold(clip_.get(), node());
 }
 
 void AudioSource::setVolume(float volume) {

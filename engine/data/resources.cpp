@@ -106,6 +106,15 @@ void Resources::claim(Node* user, const std::set<ResourceKey>& keys) {
     claims_.push_back({Ref<Node>(user), keys});
 }
 
+void Resources::hold(const Object* resource, Node* user) {
+    if (!resource || !user) return;
+    for (auto& [key, obj] : cache_)
+        if (obj.get() == resource) {
+            claim(user, {key});
+            return;
+        }
+}
+
 void Resources::beginScene() { sceneKeys_.clear(); }
 
 void Resources::releaseUnused() {

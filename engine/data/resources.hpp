@@ -52,6 +52,9 @@ public:
     bool check(std::type_index type, const std::string& name, std::string& error);
     /// Records that `user` (a top-level node of a scene or a template copy) uses these resources.
     void claim(Node* user, const std::set<ResourceKey>& keys);
+    /// Keeps a loaded resource alive for as long as `user` lives, whoever loaded it: a source on a
+    /// node kept across loads holds the clip a scene gave it. Nothing happens for other objects.
+    void hold(const Object* resource, Node* user);
     /// A new scene starts: what code asked for in the last one is no longer held by the scene.
     void beginScene();
     /// Frees every cached resource that no live user and not the current scene holds.

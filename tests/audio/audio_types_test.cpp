@@ -93,3 +93,28 @@ TEST_F(AudioDataTest, ClipsLoadByNameAndBadOnesAreReportedWithTheirFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioDataTest, AClipGivenToASourceKeptAcrossLoadsOutlivesTheSceneThatLoadedIt) {
+    scene(
+        "a",
+        R"({"nodes": [{"name": "Player", "components": [{"type": "AudioSource", "clip": "audio/tone"}]}]})");
+    scene("b", R"({"nodes": [{"name": "Other"}]})");
+    ASSERT_TRUE(world.loadSceneNow("a"));
+    Ref<AudioClip> clip = world.findPath("Player")->getComponent<AudioSource>()->clip();
+    ASSERT_TRUE(clip);
+    Node* kept = world.createNode("Music");
+    world.keepAcrossLoads(kept);
+    auto* music = kept->addComponent<AudioSource>();
+    music->setClip(clip);
+    ASSERT_TRUE(world.loadSceneNow("b"));
+    EXPECT_TRUE(clip) << "the kept source's node holds the clip";
+    EXPECT_EQ(music->clip(), clip.get());
+    destroy(kept);
+    world.step();
+    ASSERT_TRUE(world.loadSceneNow("b"));
+    EXPECT_FALSE(clip) << "and lets it go with the node";
+}
+
+}  // namespace
