@@ -1,6 +1,7 @@
 #include "game/game_types.hpp"
 
 #include "game/chapter/chapter_gate_types.hpp"
+#include "game/chapter/chapter_types.hpp"
 #include "game/effects/effect_types.hpp"
 #include "game/home/home_types.hpp"
 
@@ -10,6 +11,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     registerEffectTypes(types);
     registerHomeTypes(types);
     registerPageTypes(types);
+    registerChapterTypes(types);
 }
 
 }  // namespace story

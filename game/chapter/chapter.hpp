@@ -1,0 +1,67 @@
+// The chapter stage's shared behaviour: the opening (the spoken quote on a quote card, then the
+// hand-over to the chapter's song while the page area fades in), a dip to transparent for
+// scenery changes (FadeIn), and the ending on the last page (raise the saved progress, fade out,
+// load the home scene). Stages derive from it and override start, fadeIn, onLastItem and FadeIn;
+// the scene binds the page scroller's page-settled event to onLastItem. It owns no pages itself.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/script/routine.hpp"
+#include "engine/ui/fade_group.hpp"
+#include "game/chapter/page_scroller.hpp"
+#include "game/chapter/quote.hpp"
+
+namespace story {
+
+class Chapter : public engine::Component {
+public:
+    /// The chapter's page scroller; its page count decides which page is the last.
+    engine::Ref<PageScroller> scrollSnap;
+    /// 1 to 5; finishing the chapter opens chapter chapterNumber + 1.
+    int chapterNumber = 0;
+    engine::Ref<engine::AudioClip> song;
+    /// The spoken quote that opens the chapter; its length paces the opening.
+    engine::Ref<engine::AudioClip> quote;
+    /// Seconds before the quote card starts typing. It hides engine::wait inside stages: write
+    /// `co_await engine::wait(s)` there.
+    float wait = 0.5f;
+    std::string quoteString;
+    /// The whole page area; starts transparent in the scene and fades in with the song.
+    engine::Ref<engine::FadeGroup> canvas;
+
+    /// The page handler: on the last page (once) raises the saved progress to chapterNumber + 1
+    /// and starts theEnd().
+    virtual void onLastItem(int select);
+
+protected:
+    /// Starts the opening once. Stages that override it call this first.
+    void start() override;
+    /// The hand-over from the quote to the song: `AS` is the music source, `time` its play
+    /// position in samples when the opening began, `sameSong` whether it was playing `song`,
+    /// `Q` the quote card.
+    virtual engine::Routine fadeIn(engine::Ref<engine::AudioSource> AS, int time, bool sameSong,
+                                   engine::Ref<Quote> Q);
+    /// Dips the page area to transparent over 0.8 s, calls `cb` there, and 0.5 s later fades it
+    /// back over 1 s; it catches no touches meanwhile.
+    virtual void FadeIn(std::function<void()> cb);
+
+    /// Stops the music, plays the quote, makes the quote card and starts fadeIn.
+    void fadeInStart();
+    /// Waits 1.7 s, fades the page area out over 1.5 s and loads the home scene.
+    engine::Routine theEnd();
+
+private:
+    void fadeOut(std::function<void()> onComp);
+    void loadStart();
+
+    bool ending = false;
+    bool quoteStarted = false;
+};
+
+}  // namespace story
