@@ -161,14 +161,14 @@ ParseResult parseScript(const std::string& text) {
                 ok = w.size() == 4;
                 if (ok) {
                     // PATH:Type.field — the component part follows the last ':'.
-                    const std::string spec = unquote(w[2]);
-                    size_t colon = spec.rfind(':');
-                    size_t dot = colon == std::string::npos ? colon : spec.find('.', colon);
+                    const std::string fieldPath = unquote(w[2]);
+                    size_t colon = fieldPath.rfind(':');
+                    size_t dot = colon == std::string::npos ? colon : fieldPath.find('.', colon);
                     ok = colon != std::string::npos && dot != std::string::npos && dot > colon + 1 &&
-                         dot + 1 < spec.size();
+                         dot + 1 < fieldPath.size();
                     if (ok) {
-                        s.path = spec.substr(0, colon);
-                        s.text = spec.substr(colon + 1);
+                        s.path = fieldPath.substr(0, colon);
+                        s.text = fieldPath.substr(colon + 1);
                         s.value = unquote(w[3]);
                     }
                 }

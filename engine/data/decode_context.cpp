@@ -39,15 +39,16 @@ bool DecodeContext::checking() const { return session_->checking; }
 
 void DecodeContext::afterResolve(std::function<void()> fn) { session_->applies.push_back(std::move(fn)); }
 
-bool DecodeContext::reference(const Json& value, const RefSpec& spec, std::function<void(Object*)> assign) {
+bool DecodeContext::reference(const Json& value, const RefSpec& refSpec,
+                              std::function<void(Object*)> assign) {
     if (value.is_null()) {
         assign(nullptr);
         return true;
     }
     if (!value.is_string() || value.get_ref<const std::string&>().rfind('@', 0) != 0) {
-        expected(
-            spec.component ? "a component path (\"@/Canvas/home:Type\")" : "a node path (\"@/Canvas/home\")",
-            value);
+        expected(refSpec.component ? "a component path (\"@/Canvas/home:Type\")"
+                                   : "a node path (\"@/Canvas/home\")",
+                 value);
         return false;
     }
     detail::ScenePath path;
@@ -58,7 +59,7 @@ bool DecodeContext::reference(const Json& value, const RefSpec& spec, std::funct
     }
     const TypeInfo* named = nullptr;
     if (!path.typeName.empty()) {
-        if (!spec.component) {
+        if (!refSpec.component) {
             fail("expected a node path, got the component path \"" + path.text + "\"");
             return false;
         }
@@ -68,7 +69,7 @@ bool DecodeContext::reference(const Json& value, const RefSpec& spec, std::funct
             return false;
         }
         // A type that can be neither the wanted one nor a base of it can never fit.
-        if (const TypeInfo* wanted = types().find(spec.type);
+        if (const TypeInfo* wanted = types().find(refSpec.type);
             wanted && !named->isA(*wanted) && !wanted->isA(*named)) {
             fail(path.typeName + " is not a " + wanted->name());
             return false;
@@ -78,23 +79,23 @@ bool DecodeContext::reference(const Json& value, const RefSpec& spec, std::funct
     detail::FileScope* scope = scope_;
     Node* holder = holder_;
     std::string at = path_;
-    session_->resolves.push_back([session, scope, holder, at, path, named, spec, assign] {
+    session_->resolves.push_back([session, scope, holder, at, path, named, refSpec, assign] {
         Node* n = detail::resolveNode(path, scope, holder);
         if (!n) {
             session->fail(scope->file, at, "no node at \"" + path.text + "\"");
             return;
         }
-        if (!spec.component) {
+        if (!refSpec.component) {
             assign(n);
             return;
         }
         for (auto& c : n->components()) {
-            if (c->isDestroying() || (named && !named->isInstance(c.get())) || !spec.accepts(c.get()))
+            if (c->isDestroying() || (named && !named->isInstance(c.get())) || !refSpec.accepts(c.get()))
                 continue;
             assign(c.get());
             return;
         }
-        const TypeInfo* wanted = session->types.find(spec.type);
+        const TypeInfo* wanted = session->types.find(refSpec.type);
         std::string what = named ? named->name() : wanted ? wanted->name() : "matching component";
         if (named && wanted && named != wanted && !named->isA(*wanted))
             what += " that is a " + wanted->name();
@@ -230,13 +231,13 @@ std::shared_ptr<EventBinding> DecodeContext::binding(const Json& entry, const Ev
     if (!call || !ok) return nullptr;
     auto b = std::make_shared<EventBinding>();
     b->call = std::move(*call);
-    RefSpec spec;
-    spec.component = !path.typeName.empty();
-    spec.type = type->type();
-    spec.accepts = [](const Object*) { return true; };
+    RefSpec refSpec;
+    refSpec.component = !path.typeName.empty();
+    refSpec.type = type->type();
+    refSpec.accepts = [](const Object*) { return true; };
     auto step = at("target");
     EventBinding* raw = b.get();
-    if (!reference(*target, spec, [raw](Object* o) { raw->target = Ref<Object>(o); })) return nullptr;
+    if (!reference(*target, refSpec, [raw](Object* o) { raw->target = Ref<Object>(o); })) return nullptr;
     return b;
 }
 

@@ -97,7 +97,7 @@ public:
 
     /// Takes a path ("@/Canvas/home", "@./child:Image", null) and calls `assign` with what it names
     /// once the whole file is built; a path that names nothing is reported then.
-    bool reference(const Json& value, const RefSpec& spec, std::function<void(Object*)> assign);
+    bool reference(const Json& value, const RefSpec& refSpec, std::function<void(Object*)> assign);
     /// Looks a resource name up (loading it when needed); `out` is null for null or "" and while checking.
     bool resource(std::type_index type, const Json& value, Object*& out);
     /// Compiles one binding of an event field: {"target", "op", "args"} or {"target", "op": "set", "field",

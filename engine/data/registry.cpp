@@ -179,14 +179,14 @@ Json TypeRegistry::dump(const Object* obj) const {
     return out;
 }
 
-FieldValue TypeRegistry::readField(const World& world, std::string_view spec) const {
+FieldValue TypeRegistry::readField(const World& world, std::string_view fieldPath) const {
     FieldValue out;
-    std::string_view s = spec;
+    std::string_view s = fieldPath;
     if (s.rfind("@/", 0) == 0) s.remove_prefix(2);
     size_t colon = s.find(':');
     size_t dot = colon == std::string_view::npos ? colon : s.find('.', colon);
     if (colon == std::string_view::npos || dot == std::string_view::npos) {
-        out.error = "\"" + std::string(spec) + "\" is not PATH:Type.field";
+        out.error = "\"" + std::string(fieldPath) + "\" is not PATH:Type.field";
         return out;
     }
     std::string path(s.substr(0, colon));

@@ -314,7 +314,7 @@ public:
     /// Every field of an object, by name.
     Json dump(const Object* obj) const;
     /// A field by path from the scene root: "Canvas/home:GameController.speed" (a leading "@/" is allowed).
-    FieldValue readField(const World& world, std::string_view spec) const;
+    FieldValue readField(const World& world, std::string_view fieldPath) const;
 
 private:
     TypeInfo& emplace(std::string name, std::type_index type);
