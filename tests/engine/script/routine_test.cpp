@@ -6,8 +6,11 @@
 
 #include "engine/core/core.hpp"
 #include "engine/script/script.hpp"
+#include "tests/engine/script/at_frame.hpp"
 
 using namespace engine;
+
+using testsupport::AtFrame;
 
 namespace {
 
@@ -34,21 +37,6 @@ Routine thenCall(RoutineWait x, std::function<void()> f, FrameProbe) {
     co_await x;
     f();
 }
-
-// Runs a function in its update at one frame.
-class AtFrame : public Component {
-public:
-    AtFrame(long frame, std::function<void()> f) : frame_(frame), f_(std::move(f)) {}
-
-protected:
-    void update() override {
-        if (world().clock().frameCount() == frame_) f_();
-    }
-
-private:
-    long frame_;
-    std::function<void()> f_;
-};
 
 class RoutineTest : public ::testing::Test {
 protected:

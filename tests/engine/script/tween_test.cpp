@@ -8,8 +8,11 @@
 
 #include "engine/core/core.hpp"
 #include "engine/script/script.hpp"
+#include "tests/engine/script/at_frame.hpp"
 
 using namespace engine;
+
+using testsupport::AtFrame;
 
 namespace {
 
@@ -17,21 +20,6 @@ struct Event {
     long frame;
     bool complete;
     float value;
-};
-
-// Runs a function in its update at one frame.
-class AtFrame : public Component {
-public:
-    AtFrame(long frame, std::function<void()> f) : frame_(frame), f_(std::move(f)) {}
-
-protected:
-    void update() override {
-        if (world().clock().frameCount() == frame_) f_();
-    }
-
-private:
-    long frame_;
-    std::function<void()> f_;
 };
 
 Routine runNextFrame(std::function<void()> f) {

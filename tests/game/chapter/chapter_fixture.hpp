@@ -8,10 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_types.hpp"
+#include "engine/core/assets.hpp"
 #include "engine/core/core.hpp"
+#include "engine/data/scene_loader.hpp"
 #include "engine/input/input.hpp"
+#include "engine/input/input_types.hpp"
+#include "engine/render/render_types.hpp"
 #include "engine/ui/ui.hpp"
+#include "engine/ui/ui_types.hpp"
 #include "game/chapter/page_scroller.hpp"
+#include "game/game_types.hpp"
 
 namespace chaptertest {
 
@@ -20,6 +27,22 @@ using engine::Vec2;
 using story::MovementDirection;
 using story::PageScroller;
 using Ints = std::vector<int>;
+
+/// Fills `types` with every engine and story type and installs the scene loader on `world`
+/// over the story's own assets (the quote template comes from there); load mistakes are
+/// collected in `errors`.
+inline engine::SceneLoader& installStoryLoader(engine::World& world, engine::TypeRegistry& types,
+                                               std::string& errors) {
+    engine::Assets::setRoot(STORY_SOURCE_DIR "/assets");
+    engine::registerUiTypes(types);
+    engine::registerInputTypes(types);
+    engine::registerRenderTypes(types);
+    engine::registerAudioTypes(types);
+    story::registerGameTypes(types);
+    auto& loader = engine::installSceneLoader(world, types);
+    loader.setErrorSink([&errors](const engine::LoadError& e) { errors += e.text() + "\n"; });
+    return loader;
+}
 
 class ChapterTest : public ::testing::Test {
 protected:

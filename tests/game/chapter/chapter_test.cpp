@@ -72,14 +72,7 @@ class LifecycleTest : public ChapterTest {
 protected:
     void SetUp() override {
         ChapterTest::SetUp();
-        engine::Assets::setRoot(STORY_SOURCE_DIR "/assets");
-        engine::registerUiTypes(types);
-        engine::registerInputTypes(types);
-        engine::registerRenderTypes(types);
-        engine::registerAudioTypes(types);
-        story::registerGameTypes(types);
-        loader = &engine::installSceneLoader(world, types);
-        loader->setErrorSink([this](const engine::LoadError& e) { errors += e.text() + "\n"; });
+        loader = &installStoryLoader(world, types, errors);
         // Scene loads are recorded instead of built; the quote template still comes from assets.
         world.setBuildList({"home", "1"});
         world.setSceneBuilder([this](engine::World&, const std::string& name) {

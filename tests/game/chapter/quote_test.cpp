@@ -43,14 +43,7 @@ class QuoteTest : public ChapterTest {
 protected:
     void SetUp() override {
         ChapterTest::SetUp();
-        engine::Assets::setRoot(STORY_SOURCE_DIR "/assets");
-        engine::registerUiTypes(types);
-        engine::registerInputTypes(types);
-        engine::registerRenderTypes(types);
-        engine::registerAudioTypes(types);
-        story::registerGameTypes(types);
-        loader = &engine::installSceneLoader(world, types);
-        loader->setErrorSink([this](const engine::LoadError& e) { errors += e.text() + "\n"; });
+        loader = &installStoryLoader(world, types, errors);
         // A main camera to carry the glow; nothing renders without a GL context.
         camera = world.createNode("Main Camera")->addComponent<engine::Camera>();
         camera->isMain = true;
