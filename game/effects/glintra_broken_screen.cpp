@@ -1,0 +1,45 @@
+#include "game/effects/glintra_broken_screen.hpp"
+
+#include "engine/core/node.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/data/resources.hpp"
+#include "engine/render/system_info.hpp"
+#include "engine/render/texture.hpp"
+
+namespace story {
+
+void _Glintra_BrokenScreen::onEnable() {
+    CanvasImage = node()->getComponent<engine::Image>();
+    engine::Image* image = CanvasImage.get();
+    if (!image) return;
+    engine::Material* m = engine::Material::create("Lumora/Broken_Screen");
+    if (engine::Material* old = placed.get()) engine::destroy(old);
+    image->setMaterial(m);
+    placed = m;
+    if (!engine::SystemInfo::supportsImageEffects()) {
+        setEnabled(false);
+        return;
+    }
+    m->setFloat("_TimeX", 1);
+    m->setFloat("_Fade", Fade);
+    m->setFloat("_Shadow", Shadow);
+    m->setTexture("_MainTex2", engine::resource<engine::Texture>("Lumora_Broken_Screen1"));
+    m->setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width()),
+                                       static_cast<float>(engine::Screen::height()), 0, 0});
+}
+
+void _Glintra_BrokenScreen::setFade(float fade) {
+    Fade = fade;
+    engine::Image* image = CanvasImage.get();
+    if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_Fade", Fade);
+}
+
+void _Glintra_BrokenScreen::onDisable() {
+    engine::Image* image = CanvasImage.get();
+    engine::Material* own = placed.get();
+    if (image && own && image->material() == own) image->setMaterial(nullptr);
+    if (own) engine::destroy(own);
+    placed.reset();
+}
+
+}  // namespace story

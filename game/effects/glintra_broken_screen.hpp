@@ -1,0 +1,30 @@
+// A broken screen on one UI image: every enable takes the image of its node
+// and puts a fresh "Lumora/Broken_Screen" material with the crack texture on
+// it; setFade drives how far the cracks show. Disabling clears the image's
+// material (only while it is still this effect's own).
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/render/material.hpp"
+#include "engine/ui/image.hpp"
+
+namespace story {
+
+class _Glintra_BrokenScreen : public engine::Component {
+public:
+    float Fade = 1;
+    float Shadow = 1;
+
+    void setFade(float fade);
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    engine::Ref<engine::Image> CanvasImage;
+    engine::Ref<engine::Material> placed;  // identity only: parameters go to the image's material
+};
+
+}  // namespace story

@@ -1,0 +1,33 @@
+// A heat shimmer on one UI image: every enable puts a fresh material of the
+// shader named in `shader` on the image of its node (no device check). It has
+// no setters; its users remove it, which clears the image's material (only
+// while it is still this effect's own).
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/render/material.hpp"
+#include "engine/ui/image.hpp"
+
+namespace story {
+
+class _Glintra_Heat : public engine::Component {
+public:
+    float _Alpha = 1;
+    float Heat = 1;
+    float Speed = 1;
+
+protected:
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    std::string shader = "Glintra/Standard/Heat";
+    engine::Ref<engine::Image> CanvasImage;
+    engine::Ref<engine::Material> placed;  // identity only
+};
+
+}  // namespace story

@@ -1,0 +1,37 @@
+// A UI image melting into liquid: every enable puts a fresh material of the
+// shader named in `shader` on the image of its node; setTurnToLiquid drives
+// the melt and setAlpha the opacity (the shader takes 1 - alpha). The water
+// texture goes in once, on the component's first frame. Disabling clears the
+// image's material (only while it is still this effect's own).
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/render/material.hpp"
+#include "engine/ui/image.hpp"
+
+namespace story {
+
+class _Glintra_Liquify : public engine::Component {
+public:
+    float _Alpha = 1;
+    float TurnToLiquid = 0.052f;
+
+    void setAlpha(float a);
+    void setTurnToLiquid(float liq);
+
+protected:
+    void awake() override;
+    void onEnable() override;
+    void start() override;
+    void onDisable() override;
+
+private:
+    std::string shader = "Glintra/Standard/Liquify";
+    engine::Ref<engine::Image> CanvasImage;
+    engine::Ref<engine::Material> placed;  // identity only: parameters go to the image's material
+};
+
+}  // namespace story

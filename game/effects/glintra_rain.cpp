@@ -1,0 +1,60 @@
+#include "game/effects/glintra_rain.hpp"
+
+#include "engine/core/node.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/core/world.hpp"
+#include "engine/data/resources.hpp"
+#include "engine/render/system_info.hpp"
+
+namespace story {
+
+void _Glintra_Rain::awake() {
+    CanvasImage = node()->getComponent<engine::Image>();
+    Texture2 = engine::resource<engine::Texture>("Lumora_Atmosphere_Rain_FX");
+}
+
+void _Glintra_Rain::onEnable() {
+    engine::Image* image = CanvasImage.get();
+    if (!image) return;
+    engine::Material* m = engine::Material::create("Lumora/Atmosphere_Rain");
+    if (engine::Material* old = placed.get()) engine::destroy(old);
+    image->setMaterial(m);
+    placed = m;
+    if (!engine::SystemInfo::supportsImageEffects()) {
+        setEnabled(false);
+        return;
+    }
+    m->setTexture("Texture2", Texture2.get());
+    m->setFloat("_Value", Fade);
+    m->setFloat("_Value2", Intensity);
+    m->setFloat("_Value3", DirectionX);
+    m->setFloat("_Value4", Speed);
+    m->setFloat("_Value5", Size);
+    m->setFloat("_Value6", Distortion);
+    m->setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width() / 2),
+                                       static_cast<float>(engine::Screen::height()), 0, 0});
+}
+
+void _Glintra_Rain::update() {
+    TimeX += world().clock().deltaTime();
+    if (TimeX > 100) TimeX = 0;  // keeps the shader's clock in a range floats hold finely
+    engine::Image* image = CanvasImage.get();
+    if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_TimeX", TimeX);
+}
+
+void _Glintra_Rain::setFade(float fade) {
+    Fade = fade;
+    engine::Image* image = CanvasImage.get();
+    if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_Value", Fade);
+}
+
+void _Glintra_Rain::onDisable() {
+    engine::Image* image = CanvasImage.get();
+    engine::Material* own = placed.get();
+    // Another effect enabled on the same image since keeps its material.
+    if (image && own && image->material() == own) image->setMaterial(nullptr);
+    if (own) engine::destroy(own);
+    placed.reset();
+}
+
+}  // namespace story

@@ -1,0 +1,43 @@
+// Rain running down the camera's picture and bending it. Invisible until
+// setFade raises its visibility above 0; its own clock (TimeX, seconds) runs
+// with the frames and wraps to 0 past 100, and survives disable and enable.
+#pragma once
+
+#include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "game/effects/effect_material.hpp"
+
+namespace story {
+
+class Lumora_Atmosphere_Rain : public engine::CameraEffect {
+public:
+    float Intensity = 0.5f;
+    float DirectionX = 0.12f;
+    float Size = 1.5f;
+    float Speed = 0.275f;
+    float Distortion = 0.05f;
+
+    /// Writes the visibility ("_Value"); it is not stored, so a new material starts at 0.
+    void setFade(float fade);
+
+    /// Advances the clock by the frame time, then draws through the material.
+    void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+
+    float timeX() const { return TimeX; }
+    /// Sets the clock (where a scene wants the rain to start mid-fall).
+    void setTimeX(float t) { TimeX = t; }
+    engine::Material* currentMaterial() const { return material.get(); }
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    void writeInitial(engine::Material& m) const;
+
+    EffectMaterial material{"Lumora/Atmosphere_Rain", [this](engine::Material& m) { writeInitial(m); }};
+    float TimeX = 1;
+};
+
+}  // namespace story

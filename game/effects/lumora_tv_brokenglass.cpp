@@ -1,0 +1,36 @@
+#include "game/effects/lumora_tv_brokenglass.hpp"
+
+#include "engine/data/resources.hpp"
+#include "engine/render/texture.hpp"
+
+namespace story {
+
+void Lumora_TV_BrokenGlass::writeInitial(engine::Material& m) {
+    m.setFloat("_TimeX", 1);
+    m.setFloat("_Value", 0.002f);
+    m.setFloat("_Value2", 0);
+    m.setFloat("_Value3", 0);
+    m.setFloat("_Value4", 0);
+    m.setFloat("_Value5", 0);
+    m.setTexture("_MainTex2", engine::resource<engine::Texture>("Lumora_TV_BrokenGlass1"));
+}
+
+void Lumora_TV_BrokenGlass::write(const char* name, float value) {
+    if (engine::Material* m = material.get()) m->setFloat(name, value);
+}
+
+void Lumora_TV_BrokenGlass::setSmall(float small) { write("_Value2", small); }
+void Lumora_TV_BrokenGlass::setMed(float med) { write("_Value3", med); }
+void Lumora_TV_BrokenGlass::setHigh(float high) { write("_Value4", high); }
+void Lumora_TV_BrokenGlass::setBig(float big) { write("_Value5", big); }
+
+void Lumora_TV_BrokenGlass::onEnable() { material.makeOnEnable(*this); }
+
+// No disable step: the glass keeps its material, and its values, while it is off.
+void Lumora_TV_BrokenGlass::onDestroy() { material.release(); }
+
+void Lumora_TV_BrokenGlass::onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) {
+    material.blit(source, destination);
+}
+
+}  // namespace story

@@ -1,0 +1,32 @@
+#include "game/effects/lumora_tv_vignetting.hpp"
+
+#include "engine/data/resources.hpp"
+#include "engine/render/texture.hpp"
+
+namespace story {
+
+void Lumora_TV_Vignetting::writeInitial(engine::Material& m) const {
+    m.setTexture("Vignette", engine::resource<engine::Texture>("Lumora_TV_Vignetting1"));
+    m.setFloat("_Vignetting", Vignetting);
+    m.setFloat("_Vignetting2", VignettingFull);
+    m.setColor("_VignettingColor", VignettingColor);
+    m.setFloat("_VignettingDirt", VignettingDirt);
+}
+
+void Lumora_TV_Vignetting::setVignetting(float vignette) {
+    VignettingFull = VignettingDirt = vignette;
+    if (engine::Material* m = material.get()) {
+        m->setFloat("_Vignetting2", vignette);
+        m->setFloat("_VignettingDirt", vignette);
+    }
+}
+
+void Lumora_TV_Vignetting::onEnable() { material.makeOnEnable(*this); }
+void Lumora_TV_Vignetting::onDisable() { material.release(); }
+void Lumora_TV_Vignetting::onDestroy() { material.release(); }
+
+void Lumora_TV_Vignetting::onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) {
+    material.blit(source, destination);
+}
+
+}  // namespace story
