@@ -13,9 +13,7 @@ void _Glintra_BrokenScreen::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create("Lumora/Broken_Screen");
-    if (engine::Material* old = placed.get()) engine::destroy(old);
-    image->setMaterial(m);
-    placed = m;
+    placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);
         return;
@@ -34,12 +32,6 @@ void _Glintra_BrokenScreen::setFade(float fade) {
     if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_Fade", Fade);
 }
 
-void _Glintra_BrokenScreen::onDisable() {
-    engine::Image* image = CanvasImage.get();
-    engine::Material* own = placed.get();
-    if (image && own && image->material() == own) image->setMaterial(nullptr);
-    if (own) engine::destroy(own);
-    placed.reset();
-}
+void _Glintra_BrokenScreen::onDisable() { placed.remove(CanvasImage.get()); }
 
 }  // namespace story

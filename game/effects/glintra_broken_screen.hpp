@@ -8,6 +8,7 @@
 #include "engine/core/object.hpp"
 #include "engine/render/material.hpp"
 #include "engine/ui/image.hpp"
+#include "game/effects/placed_material.hpp"
 
 namespace story {
 
@@ -24,7 +25,7 @@ protected:
 
 private:
     engine::Ref<engine::Image> CanvasImage;
-    engine::Ref<engine::Material> placed;  // identity only: parameters go to the image's material
+    PlacedMaterial placed;
 };
 
 }  // namespace story

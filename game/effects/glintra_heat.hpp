@@ -10,6 +10,7 @@
 #include "engine/core/object.hpp"
 #include "engine/render/material.hpp"
 #include "engine/ui/image.hpp"
+#include "game/effects/placed_material.hpp"
 
 namespace story {
 
@@ -27,7 +28,7 @@ protected:
 private:
     std::string shader = "Glintra/Standard/Heat";
     engine::Ref<engine::Image> CanvasImage;
-    engine::Ref<engine::Material> placed;  // identity only
+    PlacedMaterial placed;
 };
 
 }  // namespace story

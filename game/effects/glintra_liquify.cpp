@@ -21,9 +21,7 @@ void _Glintra_Liquify::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create(shader);
-    if (engine::Material* old = placed.get()) engine::destroy(old);
-    image->setMaterial(m);
-    placed = m;
+    placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);
         return;
@@ -51,12 +49,6 @@ void _Glintra_Liquify::setTurnToLiquid(float liq) {
     if (engine::Material* m = materialOf(CanvasImage)) m->setFloat("TurnToLiquid", liq);
 }
 
-void _Glintra_Liquify::onDisable() {
-    engine::Image* image = CanvasImage.get();
-    engine::Material* own = placed.get();
-    if (image && own && image->material() == own) image->setMaterial(nullptr);
-    if (own) engine::destroy(own);
-    placed.reset();
-}
+void _Glintra_Liquify::onDisable() { placed.remove(CanvasImage.get()); }
 
 }  // namespace story

@@ -11,6 +11,7 @@
 #include "engine/core/object.hpp"
 #include "engine/render/material.hpp"
 #include "engine/ui/image.hpp"
+#include "game/effects/placed_material.hpp"
 
 namespace story {
 
@@ -31,7 +32,7 @@ protected:
 private:
     std::string shader = "Glintra/Standard/Liquify";
     engine::Ref<engine::Image> CanvasImage;
-    engine::Ref<engine::Material> placed;  // identity only: parameters go to the image's material
+    PlacedMaterial placed;
 };
 
 }  // namespace story

@@ -17,9 +17,7 @@ void _Glintra_Rain::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create("Lumora/Atmosphere_Rain");
-    if (engine::Material* old = placed.get()) engine::destroy(old);
-    image->setMaterial(m);
-    placed = m;
+    placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);
         return;
@@ -48,13 +46,6 @@ void _Glintra_Rain::setFade(float fade) {
     if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_Value", Fade);
 }
 
-void _Glintra_Rain::onDisable() {
-    engine::Image* image = CanvasImage.get();
-    engine::Material* own = placed.get();
-    // Another effect enabled on the same image since keeps its material.
-    if (image && own && image->material() == own) image->setMaterial(nullptr);
-    if (own) engine::destroy(own);
-    placed.reset();
-}
+void _Glintra_Rain::onDisable() { placed.remove(CanvasImage.get()); }
 
 }  // namespace story

@@ -9,6 +9,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
+#include "game/effects/placed_material.hpp"
 
 namespace story {
 
@@ -36,7 +37,7 @@ private:
     float TimeX = 1;
     engine::Ref<engine::Texture> Texture2;
     engine::Ref<engine::Image> CanvasImage;
-    engine::Ref<engine::Material> placed;  // identity only: parameters go to the image's material
+    PlacedMaterial placed;
 };
 
 }  // namespace story

@@ -17,9 +17,7 @@ void _Glintra_realVHS::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create("Lumora/Real_VHS");
-    if (engine::Material* old = placed.get()) engine::destroy(old);
-    image->setMaterial(m);
-    placed = m;
+    placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);
         return;

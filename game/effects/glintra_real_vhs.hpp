@@ -9,6 +9,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
+#include "game/effects/placed_material.hpp"
 
 namespace story {
 
@@ -31,7 +32,7 @@ private:
     engine::Ref<engine::Texture> VHS;
     engine::Ref<engine::Texture> VHS2;
     engine::Ref<engine::Image> CanvasImage;
-    engine::Ref<engine::Material> placed;  // identity only: parameters go to the image's material
+    PlacedMaterial placed;
 };
 
 }  // namespace story
