@@ -24,7 +24,8 @@ bool parseSize(const std::string& s, int& w, int& h) {
 std::string usage() {
     return "usage: story [--size WxH] [--fullscreen] [--data-dir DIR] [--assets DIR]\n"
            "       story --headless --script FILE [--shots DIR] [--size WxH] [--data-dir DIR]\n"
-           "             [--seed N] [--assets DIR] [--audio-out FILE.wav] [--no-image-effects]\n"
+           "             [--seed N] [--assets DIR] [--overlay DIR] [--scene NAME] [--audio-out FILE.wav]\n"
+           "             [--no-image-effects]\n"
            "       story --check [--assets DIR]\n"
            "       story --contact-sheet DIR OUT.png\n";
 }
@@ -67,6 +68,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.dataDir)) return fail("--data-dir takes a folder");
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return fail("--assets takes a folder");
+        } else if (a == "--overlay") {
+            if (!value(o.overlayDir)) return fail("--overlay takes a folder");
         } else if (a == "--audio-out") {
             if (!value(o.audioOut)) return fail("--audio-out takes a .wav file");
         } else if (a == "--scene") {

@@ -18,6 +18,7 @@ struct Options {
     std::string shotsDir;              // --shots DIR
     std::string dataDir;               // --data-dir DIR
     std::string assetsDir;             // --assets DIR
+    std::string overlayDir;            // --overlay DIR
     std::string audioOut;              // --audio-out FILE.wav
     std::optional<unsigned long long> seed;
     std::string startScene;                 // --scene NAME (start somewhere other than build index 0)

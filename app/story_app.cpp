@@ -60,6 +60,7 @@ std::string StoryApp::assetsFolder(const Options& options) {
 StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegistry&)> extraTypes)
     : options_(options) {
     engine::Assets::setRoot(assetsFolder(options));
+    engine::Assets::setOverlay(options.overlayDir);
     if (options.seed) engine::Random::seed(*options.seed);
     if (options.noImageEffects) engine::SystemInfo::setSupportsImageEffects(false);
     registerAllTypes(types_);

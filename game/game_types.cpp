@@ -6,6 +6,7 @@
 #include "game/effects/image_effect_types.hpp"
 #include "game/effects/mood_effect_types.hpp"
 #include "game/home/home_types.hpp"
+#include "game/panels/panel_types.hpp"
 
 namespace story {
 
@@ -16,6 +17,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     registerHomeTypes(types);
     registerPageTypes(types);
     registerChapterTypes(types);
+    registerPanelTypes(types);
 }
 
 }  // namespace story
