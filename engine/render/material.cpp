@@ -63,8 +63,10 @@ bool Material::apply(int pass, const float matrix[16], Texture* mainTex) {
     for (const Shader::Uniform& u : s->uniforms(pass)) {
         if (u.textureUnit >= 0) {
             Texture* t = u.name == "_MainTex" ? mainTex : getTexture(u.name);
-            GLuint name = t ? t->glName() : 0;
+            // A texture's first use uploads it, binding it on the active unit: choose the unit
+            // first, or the upload would take the binding of the sampler set before.
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));
+            GLuint name = t ? t->glName() : 0;
             glBindTexture(GL_TEXTURE_2D, name ? name : Texture::whiteGlName());
             continue;
         }

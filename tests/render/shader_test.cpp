@@ -148,6 +148,17 @@ TEST_F(ShaderTest, MaterialParametersReachTheirUniforms) {
     EXPECT_FALSE(m->hasProperty("_Never"));
 }
 
+// Textures upload at their first use; uploading one must not take another sampler's binding.
+TEST_F(ShaderTest, EachSamplerReadsItsOwnTextureWhenBothUploadInTheSameDraw) {
+    makeCamera();
+    makeCanvas();
+    Material* m = Material::create(fixtureShader("two_textures"));
+    m->setTexture("_Extra", solidTexture({0, 0.8f, 0, 1}));
+    Image* img = addImage(canvas->node(), {0, 0}, {16, 16}, Color::white(), solidTexture({0.6f, 0, 0, 1}));
+    img->setMaterial(m);
+    EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), {0.6f, 0.8f, 0, 1}));
+}
+
 TEST_F(ShaderTest, BlitIntoItsOwnSourceReadsACopy) {
     RenderTexture* rt = RenderTexture::getTemporary(4, 4);
     Graphics::clear(rt, {0.2f, 0.4f, 0.6f, 1});
