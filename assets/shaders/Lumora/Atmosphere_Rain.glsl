@@ -7,7 +7,6 @@
 // that run down; without it the falling drops alone show.
 uniform sampler2D _MainTex;
 uniform sampler2D Texture2;
-uniform vec4 _MainTex_TexelSize;
 uniform float _TimeX;
 uniform float _Value;
 uniform float _Value2;
@@ -47,10 +46,14 @@ void main() {
         fragColor = base * v_color;
         return;
     }
-    vec2 res = _ScreenResolution.x > 0.0 ? _ScreenResolution.xy : _MainTex_TexelSize.zw;
-    float aspect = res.x / max(res.y, 1.0);
-    // Screen space upward from the bottom, slanted by the direction, scaled by the drop size.
-    vec2 p = vec2(v_uv.x * aspect, 1.0 - v_uv.y);
+    // The drawn picture's size in pixels, from how fast its coordinates change across the
+    // screen: the whole screen for the camera, the image alone on a UI image. Drops are measured
+    // in screen heights, so they keep their shape and size on a picture of any shape.
+    vec2 px = 1.0 / max(abs(vec2(dFdx(v_uv.x), dFdy(v_uv.y))), vec2(1e-6));
+    float unit = _ScreenResolution.y > 0.0 ? _ScreenResolution.y : px.y;
+    vec2 toUv = unit / px;
+    // Upward from the bottom, slanted by the direction, scaled by the drop size.
+    vec2 p = vec2(v_uv.x, 1.0 - v_uv.y) / toUv;
     p.x += p.y * _Value3;
     p /= max(_Value5, 0.1) * 0.5;
     float t = _TimeX * _Value4 * 4.0;
@@ -70,7 +73,7 @@ void main() {
         rain.z += length(n) * 1.5 * show + streak * 0.5;
     }
     vec2 bend = rain.xy * _Value6 * 2.0;
-    vec4 col = texture(_MainTex, v_uv + vec2(bend.x / aspect, -bend.y));
+    vec4 col = texture(_MainTex, v_uv + vec2(bend.x, -bend.y) * toUv);
     float cover = clamp(rain.z, 0.0, 1.0);
     // Light caught at the bottom of each drop and a darker rim at its top, as on real glass.
     col.rgb += vec3(0.75, 0.8, 0.9) * cover * (0.25 + 0.6 * max(-rain.y, 0.0)) * _Value2;

@@ -1,10 +1,11 @@
 // The overlay folder: its files stand in for the assets' own, and everything else still comes
 // from the assets folder.
+#include "engine/core/assets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "engine/core/assets.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 using engine::Assets;
