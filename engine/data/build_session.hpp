@@ -37,6 +37,8 @@ struct ScenePath {
 };
 bool parseScenePath(const std::string& text, ScenePath& out, std::string& error);
 Node* resolveNode(const ScenePath& path, const FileScope* scope, Node* holder);
+/// True when a relative path from `holder` climbs above `root` before naming anything below.
+bool climbsAbove(const ScenePath& path, Node* holder, const Node* root);
 
 class BuildSession {
 public:
@@ -52,9 +54,15 @@ public:
     /// Run once every node of the build exists: path resolution, then property setters.
     std::vector<std::function<void()>> resolves;
     std::vector<std::function<void()>> applies;
+    /// Values that paths resolve into later, held until the build ends even when the value
+    /// itself is dropped because a later part of it failed.
+    std::vector<std::shared_ptr<const void>> kept;
     std::vector<std::unique_ptr<FileScope>> scopes;
     /// The resources named below the top-level node being built.
     std::set<ResourceKey>* claims = nullptr;
+    /// When a template is checked on its own: its copy's root. Its parent comes from each use,
+    /// so a path climbing above it is checked with the scenes that use the template instead.
+    Node* templateRoot = nullptr;
 
     FileScope* newScope(std::string file) {
         scopes.push_back(std::make_unique<FileScope>());

@@ -39,6 +39,10 @@ bool DecodeContext::checking() const { return session_->checking; }
 
 void DecodeContext::afterResolve(std::function<void()> fn) { session_->applies.push_back(std::move(fn)); }
 
+void DecodeContext::keepAlive(std::shared_ptr<const void> value) {
+    session_->kept.push_back(std::move(value));
+}
+
 bool DecodeContext::reference(const Json& value, const RefSpec& refSpec,
                               std::function<void(Object*)> assign) {
     if (value.is_null()) {
@@ -81,6 +85,7 @@ bool DecodeContext::reference(const Json& value, const RefSpec& refSpec,
     std::string at = path_;
     session_->resolves.push_back([session, scope, holder, at, path, named, refSpec, assign] {
         Node* n = detail::resolveNode(path, scope, holder);
+        if (!n && session->templateRoot && detail::climbsAbove(path, holder, session->templateRoot)) return;
         if (!n) {
             session->fail(scope->file, at, "no node at \"" + path.text + "\"");
             return;
@@ -230,6 +235,7 @@ std::shared_ptr<EventBinding> DecodeContext::binding(const Json& entry, const Ev
     }
     if (!call || !ok) return nullptr;
     auto b = std::make_shared<EventBinding>();
+    keepAlive(b);
     b->call = std::move(*call);
     RefSpec refSpec;
     refSpec.component = !path.typeName.empty();
@@ -330,6 +336,17 @@ Node* resolveNode(const ScenePath& path, const FileScope* scope, Node* holder) {
         n = seg == ".." ? n->parent() : n->find(seg);
     }
     return n && !n->isDestroying() ? n : nullptr;
+}
+
+bool climbsAbove(const ScenePath& path, Node* holder, const Node* root) {
+    if (path.absolute) return false;
+    for (const std::string& seg : path.segments) {
+        if (seg == ".") continue;
+        if (seg != ".." || !holder) return false;
+        if (holder == root) return true;
+        holder = holder->parent();
+    }
+    return false;
 }
 
 bool BuildSession::finish() {

@@ -105,6 +105,8 @@ public:
     std::shared_ptr<EventBinding> binding(const Json& entry, const EventSignature& signature);
     /// Runs `fn` after every path of the build is resolved (property setters use this).
     void afterResolve(std::function<void()> fn);
+    /// Keeps `value` alive until the build ends: paths inside it resolve into it later.
+    void keepAlive(std::shared_ptr<const void> value);
 
 private:
     friend class Step;

@@ -186,6 +186,7 @@ std::optional<BoundCall> bindOp(F fn, const Json& args, DecodeContext& ctx, cons
                         std::to_string(list.size())),
                std::nullopt;
     auto sources = std::make_shared<std::tuple<ArgSource<std::decay_t<P>>...>>();
+    ctx.keepAlive(sources);
     bool ok = true;
     ((ok =
           [&] {

@@ -139,10 +139,14 @@ public:
         f.bindable = options.bindable;
         f.decode = [setter](Object* o, const Json& j, DecodeContext& ctx) {
             auto value = std::make_shared<V>();
-            if (!Codec<V>::decode(j, *value, ctx)) return false;
+            const bool ok = Codec<V>::decode(j, *value, ctx);
+            // Paths inside the value resolve later, into it: it lives as long as the build,
+            // and is handed to the setter only when all of it decoded.
             T* t = static_cast<T*>(o);
-            ctx.afterResolve([t, value, setter] { std::invoke(setter, *t, *value); });
-            return true;
+            ctx.afterResolve([t, value, setter, ok] {
+                if (ok) std::invoke(setter, *t, *value);
+            });
+            return ok;
         };
         f.read = [getter](const Object* o) {
             return Codec<V>::encode(std::invoke(getter, *static_cast<const T*>(o)));

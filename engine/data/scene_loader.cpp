@@ -554,6 +554,7 @@ static Node* copyTemplateInto(World& world, SceneLoader& loader, Resources& res,
     s.claims = &claims;
     Node* root = b.buildNode(use, parent, scope, "", false, {});
     s.claims = nullptr;
+    if (checking && !parent) s.templateRoot = root;
     std::vector<std::pair<Node*, std::set<ResourceKey>>> tops;
     if (root) tops.emplace_back(root, std::move(claims));
     bool ok = s.finish() && root;

@@ -44,6 +44,7 @@ const Mistake mistakes[] = {
     {"unknown_template", "scenes/unknown_template.json", "/nodes/0/children/0/template",
      "unknown template 'nope'"},
     {"self_template", "templates/loop.json", "/children/0/template", "template 'loop' uses itself"},
+    {"unparented", "templates/child_probe.json", "/components/0/marker", "no Marker on \"@..:Marker\""},
     {"bad_override", "scenes/bad_override.json", "/nodes/0/set/nope:Marker.value",
      "template 'card' has no node 'nope'"},
     {"missing_resource", "scenes/missing_resource.json", "/nodes/0/components/0/note",

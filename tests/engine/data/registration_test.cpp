@@ -225,6 +225,7 @@ TEST_F(RegistrationTest, ValidatorPassesTheWidgetsAndReportsEachMistake) {
         {"/nodes/4/components/0/drop/0/op", "jump"},
         {"/nodes/5/components/0/shader", "shader 'Test/Broken'"},
         {"/nodes/6/components/1/drag/0/args/0", "the event's own pointer event"},
+        {"/nodes/7/components/0/drag/1/op", "jump"},
     };
     for (auto& row : rows) {
         bool found = false;
