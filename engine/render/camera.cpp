@@ -68,6 +68,13 @@ void Camera::render(const std::vector<Canvas*>& canvases) {
     std::vector<Ref<CameraEffect>> effects;
     for (CameraEffect* e : node()->getComponents<CameraEffect>())
         if (e->isActiveAndEnabled()) effects.emplace_back(e);
+    if (effects.empty() && clearBackground) {
+        // Nothing to do to the picture: drawing it into a target only to copy it to the screen
+        // would cost a full-screen pass every frame.
+        Graphics::clear(nullptr, clearColor);
+        CanvasRenderer::shared().draw(canvases, nullptr);
+        return;
+    }
 
     int w = pixelWidth(), h = pixelHeight();
     RenderTexture* source = RenderTexture::getTemporary(w, h);

@@ -182,15 +182,15 @@ TEST_F(UiDrawTest, PageOfImagesSharingASpriteIsOneDraw) {
     for (int i = 0; i < 20; ++i)
         addImage(canvas->node(), {-25.0f + 2.5f * i, 0}, {4, 4}, Color::white(), sprite);
     frame();
-    // One batch for the page plus the copy of the camera's target to the screen.
-    EXPECT_EQ(gpu::lastFrameStats().drawCalls, 2);
+    // One batch for the page, drawn straight to the screen: the camera has no effect to apply.
+    EXPECT_EQ(gpu::lastFrameStats().drawCalls, 1);
 
     // Runs of one texture merge; a change of texture starts a new batch.
     Texture* other = solidTexture(kGreen);
     for (int i = 0; i < 3; ++i) addImage(canvas->node(), {0, 20.0f + i}, {4, 4}, Color::white(), other);
     addImage(canvas->node(), {0, 30}, {4, 4}, Color::white(), sprite);
     frame();
-    EXPECT_EQ(gpu::lastFrameStats().drawCalls, 4);
+    EXPECT_EQ(gpu::lastFrameStats().drawCalls, 3);
 }
 
 TEST_F(UiDrawTest, ImageMaterialAppliesAndClears) {
