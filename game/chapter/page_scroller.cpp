@@ -160,15 +160,17 @@ void PageScroller::report(int index) {
 }
 
 engine::Routine PageScroller::wait(Vec2 snap) {
-    while (!reached(snap)) {
+    // Kept in a member so that shiftContent() can move it while the settle waits.
+    settleTarget_ = snap;
+    while (!reached(settleTarget_)) {
         if (!content) {
             waiting_ = false;
             co_return;
         }
         co_await engine::wait(kSettleCheck);
     }
-    place(snap);
-    report(pageIndexAt(snap));
+    place(settleTarget_);
+    report(pageIndexAt(settleTarget_));
     co_await engine::wait(kSettleCheck);
     waiting_ = false;
 }
@@ -191,23 +193,24 @@ void PageScroller::ScrollToSnapPosition(int index, float, engine::Ease) {
     glide_.cancel();
     int serial = ++glideSerial_;
     Vec2 start = c->anchoredPosition();
-    float from = axisOf(start, h);
-    float target = pagePosition(index);
-    limit_ = withAxis(start, h, target);
+    // Members rather than captures, so that shiftContent() can move a glide under way.
+    glideFrom_ = axisOf(start, h);
+    glideTarget_ = pagePosition(index);
+    limit_ = withAxis(start, h, glideTarget_);
     waiting_ = true;
     float seconds = std::max(maxDuration, 0.0f);
     glide_ = engine::tween(this, 0, seconds, seconds)
                  .ease(engine::Ease::InOutCubic)
-                 .onUpdate([this, from, target, seconds](float v) {
+                 .onUpdate([this, seconds](float v) {
                      Node* n = content.get();
                      if (!n) return;
                      float f = seconds > 0 ? v / seconds : 1.0f;
-                     n->setAnchoredPosition(
-                         withAxis(n->anchoredPosition(), horizontal(), from + (target - from) * f));
+                     n->setAnchoredPosition(withAxis(n->anchoredPosition(), horizontal(),
+                                                     glideFrom_ + (glideTarget_ - glideFrom_) * f));
                  })
-                 .onComplete([this, index, target, serial] {
+                 .onComplete([this, index, serial] {
                      if (Node* n = content.get())
-                         n->setAnchoredPosition(withAxis(n->anchoredPosition(), horizontal(), target));
+                         n->setAnchoredPosition(withAxis(n->anchoredPosition(), horizontal(), glideTarget_));
                      report(index);
                      // A handler may have started the next turn; that one owns the state now.
                      if (serial != glideSerial_) return;
@@ -215,6 +218,25 @@ void PageScroller::ScrollToSnapPosition(int index, float, engine::Ease) {
                      settle_.stop();
                      forceStartScroll();
                  });
+}
+
+void PageScroller::shiftContent(Vec2 by) {
+    Node* c = content.get();
+    if (!c) return;
+    bool h = horizontal();
+    float along = axisOf(by, h);
+    c->setAnchoredPosition(c->anchoredPosition() + by);
+    limit_ += by;
+    settleOffset = withAxis(settleOffset, h, axisOf(settleOffset, h) + along);
+    settleTarget_ += by;
+    glideFrom_ += along;
+    glideTarget_ += along;
+    contentStart_ += by;
+}
+
+PageScroller* pageScrollerAbove(Node* node, int levels) {
+    for (int up = 0; up < levels && node; ++up) node = node->parent();
+    return node ? node->getComponent<PageScroller>() : nullptr;
 }
 
 }  // namespace story

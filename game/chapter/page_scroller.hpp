@@ -72,6 +72,11 @@ public:
     /// An index outside the page list does nothing. A new turn replaces one under way.
     void ScrollToSnapPosition(int index, float duration,
                               engine::Ease interpolator = engine::Ease::InOutCubic);
+    /// Moves the content by `by`, and with it the forward limit and, on the paging axis, the
+    /// settle offset, so that every later settle and turn rests the pages shifted by as much (a
+    /// settle, turn or drag under way follows too). For code that centres the pages on the
+    /// screen; writing the content's position directly would be undone by the next settle.
+    void shiftContent(engine::Vec2 by);
 
     /// Lays the pages out at the pitch (filling `snapChildren` from the content when empty).
     void layoutPages();
@@ -117,6 +122,10 @@ private:
     engine::Routine wait(engine::Vec2 snap);
 
     engine::Vec2 limit_{};
+    /// Where the pending settle waits for the content, and the glide of a turn under way.
+    engine::Vec2 settleTarget_{};
+    float glideFrom_ = 0;
+    float glideTarget_ = 0;
     bool waiting_ = false;
     std::set<int> reported_;
     bool dragging_ = false;
@@ -126,5 +135,10 @@ private:
     engine::TweenHandle glide_;
     int glideSerial_ = 0;
 };
+
+/// The page scroller on the node `levels` above `node`, or null: a page sits two levels below
+/// its scroller (page, content, scroller), a thing on a page three. Panels find the scroller
+/// they hand back to this way.
+PageScroller* pageScrollerAbove(engine::Node* node, int levels);
 
 }  // namespace story

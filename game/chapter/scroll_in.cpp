@@ -52,9 +52,7 @@ void ScrollIn::Done() {
 
 engine::Routine ScrollIn::enableScrollSnap() {
     co_await engine::wait(kHandBackDelay);
-    engine::Node* content = node()->parent();
-    engine::Node* holder = content ? content->parent() : nullptr;
-    auto* scroller = holder ? holder->getComponent<PageScroller>() : nullptr;
+    auto* scroller = pageScrollerAbove(node(), 2);
     if (!scroller) co_return;
     scroller->active = true;
     scroller->forceStartScroll();

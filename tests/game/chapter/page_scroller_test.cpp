@@ -183,6 +183,98 @@ TEST_F(PageScrollerTest, HiddenWhileASettleIsPendingItSettlesAgainOnceShown) {
     EXPECT_EQ(reports, Ints{1});
 }
 
+// --- Shifted content ------------------------------------------------------------------------
+
+struct ShiftCase {
+    const char* name;
+    MovementDirection direction;
+    Vec2 shift;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+
+class ShiftedContent : public ChapterTest, public ::testing::WithParamInterface<ShiftCase> {
+protected:
+    bool horizontal() const { return GetParam().direction == MovementDirection::Horizontal; }
+    /// Where page i rests without a shift.
+    Vec2 page(int i) const {
+        float f = static_cast<float>(i);
+        return horizontal() ? Vec2{-640 * f, 0} : Vec2{0, 1024 * f};
+    }
+    void dragForward(Vec2 by) { drag({0, -300}, by); }
+    Vec2 fullPage() const { return horizontal() ? Vec2{-900, 0} : Vec2{0, 1200}; }
+    void expectAt(Vec2 got, Vec2 want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1e-3) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-3) << what;
+    }
+};
+
+TEST_P(ShiftedContent, SettlesAndTurnsRestThePagesShiftedByAsMuch) {
+    const ShiftCase& c = GetParam();
+    PageScroller* s = makeScroller(c.direction, 5);
+    s->maxDuration = 0.5f;
+    s->shiftContent(c.shift);
+    expectAt(contentOf(s), c.shift, "the content moved");
+    expectAt(s->forwardLimit(), c.shift, "the limit went with it");
+
+    dragForward(fullPage());
+    expectAt(contentOf(s), page(1) + c.shift, "the drag stops at the shifted page");
+    stepUntilIdle(s);
+    EXPECT_EQ(reports, Ints{1});
+    expectAt(contentOf(s), page(1) + c.shift, "the settle keeps the shift");
+
+    s->ScrollToSnapPosition(3, 1);
+    stepUntilIdle(s);
+    EXPECT_EQ(reports, (Ints{1, 3}));
+    expectAt(contentOf(s), page(3) + c.shift, "the turn lands shifted");
+    expectAt(s->forwardLimit(), page(4) + c.shift, "the limit one page on, shifted");
+    EXPECT_EQ(s->pageIndexAt(contentOf(s)), 3);
+}
+
+const ShiftCase kShifts[] = {
+    {"HorizontalAlongThePages", MovementDirection::Horizontal, {-32, 0}},
+    {"HorizontalAcross", MovementDirection::Horizontal, {0, 85.333f}},
+    {"VerticalAcross", MovementDirection::Vertical, {-83.692f, 0}},
+    {"VerticalAlongThePages", MovementDirection::Vertical, {0, 40}},
+};
+INSTANTIATE_TEST_SUITE_P(PageScroller, ShiftedContent, ::testing::ValuesIn(kShifts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageScrollerTest, AShiftAddsToTheScenesSettleOffsetAndMovesASettleOrTurnUnderWay) {
+    PageScroller* s = makeScroller(MovementDirection::Horizontal, 5);
+    s->maxDuration = 1;
+    s->settleOffset = {-8, 0};
+    s->shiftContent({-32, 12});
+    EXPECT_EQ(s->settleOffset, (Vec2{-40, 0}));  // only the paging axis counts
+
+    // A settle begun before the shift waits for the shifted page.
+    press({200, 0});
+    step();
+    moveTo({-100, 0});
+    step();
+    ASSERT_TRUE(s->waiting());
+    s->shiftContent({-10, 0});
+    for (int k = 1; k <= 6; ++k) {
+        moveTo({-100.0f - 100.0f * k, 0});
+        step();
+    }
+    release({-700, 0});
+    step();
+    EXPECT_FLOAT_EQ(contentOf(s).x, -690);  // -640 - 50: the limit moved with the shift
+    stepUntilIdle(s);
+    EXPECT_EQ(reports, Ints{1});
+    EXPECT_EQ(contentOf(s), (Vec2{-690, 12}));
+
+    // A turn under way lands on the shifted page.
+    s->ScrollToSnapPosition(2, 1);
+    step(10);
+    s->shiftContent({-20, 0});
+    stepUntilIdle(s);
+    EXPECT_EQ(reports, (Ints{1, 2}));
+    EXPECT_EQ(contentOf(s), (Vec2{-1350, 12}));
+    EXPECT_FLOAT_EQ(s->forwardLimit().x, -1990);
+}
+
 // --- The gate --------------------------------------------------------------------------------
 
 enum class Lock { ActiveFlag, ComponentDisabled };
