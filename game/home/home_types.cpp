@@ -3,6 +3,7 @@
 #include "game/home/audio_manager.hpp"
 #include "game/home/game_controller.hpp"
 #include "game/home/mixer_asset.hpp"
+#include "game/home/scale_canvas.hpp"
 #include "game/home/settings.hpp"
 
 namespace story {
@@ -26,6 +27,9 @@ void registerHomeTypes(engine::TypeRegistry& types) {
         .op("sfx", &Settings::sfx)
         .op("deleteData", &Settings::deleteData);
     types.add<AudioManager>("AudioManager");
+    types.add<ScaleCanvas>("ScaleCanvas")
+        .field("scaler", &ScaleCanvas::scaler)
+        .field("scrollSnaps", &ScaleCanvas::scrollSnaps);
 }
 
 }  // namespace story

@@ -1,9 +1,25 @@
+#include "game/panels/choose.hpp"
 #include "game/panels/panel_types.hpp"
+#include "game/panels/stuffies.hpp"
 
 namespace story {
 
 void registerChoicePanelTypes(engine::TypeRegistry& types) {
-    (void)types;
+    types.add<Choose>("Choose")
+        .field("endText", &Choose::endText)
+        .field("endImg", &Choose::endImg)
+        .field("bg", &Choose::bg)
+        .field("turnback", &Choose::turnback)
+        .field("TBbg", &Choose::TBbg)
+        .op("TurnBack", &Choose::TurnBack)
+        .op("MoveOn", &Choose::MoveOn);
+    types.add<Stuffies>("Stuffies")
+        .field("cats", &Stuffies::cats)
+        .field("bears", &Stuffies::bears)
+        .field("lions", &Stuffies::lions)
+        .op("cat", &Stuffies::cat)
+        .op("bear", &Stuffies::bear)
+        .op("lion", &Stuffies::lion);
 }
 
 }  // namespace story
