@@ -4,6 +4,7 @@
 #include "game/chapter/disable_on_scene.hpp"
 #include "game/chapter/fade_last_image.hpp"
 #include "game/chapter/fade_pointer.hpp"
+#include "game/chapter/on_page_reached.hpp"
 #include "game/chapter/page_scroller.hpp"
 #include "game/chapter/scroll_in.hpp"
 #include "game/chapter/scroll_in_man.hpp"
@@ -30,6 +31,11 @@ void registerPageTypes(engine::TypeRegistry& r) {
     r.add<DisableOnScene>("DisableOnScene")
         .field("disableScenes", &DisableOnScene::disableScenes)
         .op("checkDisable", &DisableOnScene::checkDisable);
+
+    r.add<OnPageReached>("OnPageReached")
+        .field("page", &OnPageReached::page)
+        .field("reached", &OnPageReached::reached)
+        .op("check", &OnPageReached::check);
 
     r.add<FadePointer>("FadePointer")
         .field("canvasGroup", &FadePointer::canvasGroup)

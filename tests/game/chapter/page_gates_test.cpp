@@ -7,6 +7,7 @@
 #include "game/chapter/disable_on_scene.hpp"
 #include "game/chapter/fade_last_image.hpp"
 #include "game/chapter/fade_pointer.hpp"
+#include "game/chapter/on_page_reached.hpp"
 #include "game/chapter/scroll_in.hpp"
 #include "game/chapter/scroll_in_man.hpp"
 #include "tests/game/chapter/chapter_fixture.hpp"
@@ -32,6 +33,21 @@ TEST_F(PageGateTest, CheckDisableLocksListedPagesOnce) {
         gate->checkDisable(r.page);
         EXPECT_EQ(s->active, r.activeAfter) << "page " << r.page;
     }
+}
+
+TEST_F(PageGateTest, OnPageReachedFiresOnItsPageOnceAndNowhereElse) {
+    PageScroller* s = makeScroller(MovementDirection::Horizontal, 6);
+    auto* gate = s->node()->addComponent<story::OnPageReached>();
+    gate->page = 4;
+    // As chapter one binds it: the walk page switches the scroller off, the walk switches it on.
+    gate->reached.addListener([s] { s->setEnabled(false); });
+    for (int page : {1, 2, 3}) gate->check(page);
+    EXPECT_TRUE(s->enabled());
+    gate->check(4);
+    EXPECT_FALSE(s->enabled());
+    s->setEnabled(true);
+    for (int page : {4, 5}) gate->check(page);
+    EXPECT_TRUE(s->enabled());
 }
 
 TEST_F(PageGateTest, FadePointerFadesOnceOnTheFirstDragAndHidesTheHint) {
