@@ -7,6 +7,7 @@
 #include "game/effects/mood_effect_types.hpp"
 #include "game/home/home_types.hpp"
 #include "game/panels/panel_types.hpp"
+#include "game/stages/stage_types.hpp"
 
 namespace story {
 
@@ -18,6 +19,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     registerPageTypes(types);
     registerChapterTypes(types);
     registerPanelTypes(types);
+    registerStageTypes(types);
 }
 
 }  // namespace story

@@ -19,8 +19,6 @@ constexpr int kLastChapter = 5;
 using engine::Ease;
 
 namespace {
-constexpr float kQuoteLead = 0.3f;  // the card fades out this long before the quote ends
-constexpr float kSongGap = 0.1f;
 constexpr float kPagesIn = 0.7f;
 constexpr float kDipOut = 0.8f;
 constexpr float kDipPause = 0.5f;
@@ -68,7 +66,11 @@ engine::Routine Chapter::fadeIn(engine::Ref<engine::AudioSource> AS, int time, b
         AS->setTimeSamples(sameSong ? time : 0);
         AS->play();
     }
-    if (!canvas) co_return;
+    fadePagesIn(AS);
+}
+
+void Chapter::fadePagesIn(engine::Ref<engine::AudioSource> AS) {
+    if (!canvas) return;
     canvas->blocksInput = false;
     engine::tween(this, 0, 1, kPagesIn)
         .ease(Ease::InQuad)

@@ -40,6 +40,10 @@ public:
     virtual void onLastItem(int select);
 
 protected:
+    /// The quote card fades out this long before the quote ends; the song follows this much later.
+    static constexpr float kQuoteLead = 0.3f;
+    static constexpr float kSongGap = 0.1f;
+
     /// Starts the opening once. Stages that override it call this first.
     void start() override;
     /// The hand-over from the quote to the song: `AS` is the music source, `time` its play
@@ -51,6 +55,9 @@ protected:
     /// back over 1 s; it catches no touches meanwhile.
     virtual void FadeIn(std::function<void()> cb);
 
+    /// The pages and the music's volume rise together over 0.7 s (ease-in quad); the pages
+    /// catch touches once they are up.
+    void fadePagesIn(engine::Ref<engine::AudioSource> AS);
     /// Stops the music, plays the quote, makes the quote card and starts fadeIn.
     void fadeInStart();
     /// Waits 1.7 s, fades the page area out over 1.5 s and loads the home scene.

@@ -5,20 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_types.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/core.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "engine/input/input.hpp"
+#include "engine/input/event_system.hpp"
 #include "engine/input/input_types.hpp"
+#include "engine/prefs/prefs_store.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_types.hpp"
 #include "game/chapter/page_scroller.hpp"
 #include "game/game_types.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace chaptertest {
 
@@ -29,11 +36,12 @@ using story::PageScroller;
 using Ints = std::vector<int>;
 
 /// Fills `types` with every engine and story type and installs the scene loader on `world`
-/// over the story's own assets (the quote template comes from there); load mistakes are
+/// over the built assets (the quote template and its pictures come from there); load mistakes are
 /// collected in `errors`.
 inline engine::SceneLoader& installStoryLoader(engine::World& world, engine::TypeRegistry& types,
                                                std::string& errors) {
-    engine::Assets::setRoot(STORY_SOURCE_DIR "/assets");
+    // The built assets: the templates name pictures the build draws.
+    engine::Assets::setRoot(STORY_BINARY_DIR "/assets");
     engine::registerUiTypes(types);
     engine::registerInputTypes(types);
     engine::registerRenderTypes(types);
@@ -119,6 +127,53 @@ protected:
     Node* canvasNode = nullptr;
     std::vector<int> reports;
     std::vector<long> reportFrames;
+};
+
+/// A world for chapter stages: the story's loader (scene loads are recorded in `loads`
+/// instead of built), fresh preferences, a main camera, and the kept "Audio" node with the event
+/// system and the music source, as the home leaves it; `song` and `other` are ten-second clips.
+class StageTest : public ChapterTest {
+protected:
+    void SetUp() override {
+        ChapterTest::SetUp();
+        loader = &installStoryLoader(world, types, errors);
+        world.setBuildList({"home", "1"});
+        world.setSceneBuilder([this](engine::World&, const std::string& name) {
+            loads.push_back(name);
+            return true;
+        });
+        prefs = std::make_unique<engine::PrefsStore>(testsupport::scratchDir("chapter") + "/data");
+        camera = world.createNode("Main Camera")->addComponent<engine::Camera>();
+        camera->isMain = true;
+        Node* audio = world.createNode("Audio");
+        audio->addComponent<engine::EventSystem>();
+        music = audio->addComponent<engine::AudioSource>();
+        world.keepAcrossLoads(audio);
+        song = tone("song", 10);
+        other = tone("other", 10);
+    }
+    void TearDown() override {
+        for (engine::AudioClip* c : clips) engine::destroyNow(c);
+    }
+
+    /// A clip of `seconds` of a quiet constant signal, freed after the test.
+    engine::AudioClip* tone(const char* name, float seconds) {
+        engine::AudioClip* c = engine::AudioClip::fromSamples(
+            name, std::vector<float>(static_cast<size_t>(seconds * engine::kMixerRate), 0.1f), 1);
+        clips.push_back(c);
+        return c;
+    }
+
+    engine::TypeRegistry types;
+    engine::SceneLoader* loader = nullptr;
+    std::string errors;
+    std::vector<std::string> loads;
+    std::unique_ptr<engine::PrefsStore> prefs;
+    engine::Camera* camera = nullptr;
+    engine::AudioSource* music = nullptr;
+    std::vector<engine::AudioClip*> clips;
+    engine::AudioClip* song = nullptr;
+    engine::AudioClip* other = nullptr;
 };
 
 }  // namespace chaptertest

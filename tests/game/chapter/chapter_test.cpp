@@ -68,39 +68,8 @@ struct RecordingStage : Chapter {
     }
 };
 
-class LifecycleTest : public ChapterTest {
+class LifecycleTest : public StageTest {
 protected:
-    void SetUp() override {
-        ChapterTest::SetUp();
-        loader = &installStoryLoader(world, types, errors);
-        // Scene loads are recorded instead of built; the quote template still comes from assets.
-        world.setBuildList({"home", "1"});
-        world.setSceneBuilder([this](engine::World&, const std::string& name) {
-            loads.push_back(name);
-            return true;
-        });
-        prefs = std::make_unique<engine::PrefsStore>(testsupport::scratchDir("chapter") + "/data");
-
-        world.createNode("Main Camera")->addComponent<engine::Camera>()->isMain = true;
-        Node* audio = world.createNode("Audio");
-        audio->addComponent<engine::EventSystem>();
-        music = audio->addComponent<engine::AudioSource>();
-        world.keepAcrossLoads(audio);
-
-        song = tone("song", 10);
-        other = tone("other", 10);
-    }
-    void TearDown() override {
-        for (AudioClip* c : clips) engine::destroyNow(c);
-    }
-
-    AudioClip* tone(const char* name, float seconds) {
-        AudioClip* c = AudioClip::fromSamples(
-            name, std::vector<float>(static_cast<size_t>(seconds * engine::kMixerRate), 0.1f), 1);
-        clips.push_back(c);
-        return c;
-    }
-
     /// A stage over a `pages`-page scroller whose node carries the page area's fade group; the
     /// stage starts on the next frame.
     template <class T = Chapter>
@@ -123,15 +92,6 @@ protected:
         return n ? n->getComponent<FadeGroup>() : nullptr;
     }
 
-    engine::TypeRegistry types;
-    engine::SceneLoader* loader = nullptr;
-    std::string errors;
-    std::vector<std::string> loads;
-    std::unique_ptr<engine::PrefsStore> prefs;
-    engine::AudioSource* music = nullptr;
-    std::vector<AudioClip*> clips;
-    AudioClip* song = nullptr;
-    AudioClip* other = nullptr;
     FadeGroup* pageArea = nullptr;
 };
 
