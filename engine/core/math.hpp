@@ -96,6 +96,19 @@ struct Affine2 {
         float cs = std::cos(r), sn = std::sin(r);
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
     }
+    /// Rotations about all three axes (degrees; z first, then x, then y), seen straight on: a
+    /// turn about x or y foreshortens the flat picture, as a card tipped away from the viewer.
+    static Affine2 trs(Vec2 t, Vec3 degrees, Vec2 s) {
+        if (degrees.x == 0 && degrees.y == 0) return trs(t, degrees.z, s);
+        const float k = 3.14159265358979f / 180.0f;
+        float ca = std::cos(degrees.x * k), sa = std::sin(degrees.x * k);
+        float cb = std::cos(degrees.y * k), sb = std::sin(degrees.y * k);
+        float cg = std::cos(degrees.z * k), sg = std::sin(degrees.z * k);
+        // The upper-left 2 x 2 of Ry * Rx * Rz: the picture's own plane projected on the screen.
+        float m00 = cb * cg + sb * sa * sg, m01 = -cb * sg + sb * sa * cg;
+        float m10 = ca * sg, m11 = ca * cg;
+        return {m00 * s.x, m10 * s.x, m01 * s.y, m11 * s.y, t.x, t.y};
+    }
 };
 
 }  // namespace engine

@@ -133,7 +133,7 @@ void Node::setLocalPosition(Vec3 p) {
 }
 
 Affine2 Node::localToParent() const {
-    return Affine2::trs(localPosition().xy(), euler_.z, {scale_.x, scale_.y});
+    return Affine2::trs(localPosition().xy(), euler_, {scale_.x, scale_.y});
 }
 
 Affine2 Node::localToWorld() const {

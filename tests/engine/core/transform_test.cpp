@@ -56,6 +56,33 @@ TEST(TransformTest, WorldPositionGoesThroughParentScaleAndRotation) {
     EXPECT_NEAR(child->anchoredPosition().y, 0, 1e-4);
 }
 
+// A turn about x or y tips the flat picture away from the viewer: seen straight on, it is
+// foreshortened along the other axis, and a turn about z still turns it in the screen's plane.
+TEST(TransformTest, TurnsAboutXAndYForeshortenThePicture) {
+    World world;
+    Node* parent = world.createNode("parent");
+    parent->makeRect();
+    parent->rect().sizeDelta = {0, 0};
+    Node* child = parent->addChild("child");
+    child->rect().sizeDelta = {0, 0};
+    child->setAnchoredPosition({10, 10});
+    struct Case {
+        Vec3 euler;
+        Vec2 seen;  // where the child's (10, 10) lands
+    } cases[] = {
+        {{0, 0, 90}, {-10, 10}},
+        {{60, 0, 0}, {10, 5}},
+        {{0, 60, 0}, {5, 10}},
+        {{90, 0, 0}, {10, 0}},
+    };
+    for (const Case& c : cases) {
+        parent->setLocalEulerAngles(c.euler);
+        Vec3 w = child->worldPosition();
+        EXPECT_NEAR(w.x, c.seen.x, 1e-4) << c.euler.x << " " << c.euler.y << " " << c.euler.z;
+        EXPECT_NEAR(w.y, c.seen.y, 1e-4) << c.euler.x << " " << c.euler.y << " " << c.euler.z;
+    }
+}
+
 TEST(TransformTest, ChildrenByIndexNameAndSiblingIndex) {
     World world;
     Node* p = world.createNode("p");
