@@ -29,8 +29,10 @@ struct FontOptions {
     int initialAtlasSize = 1024;
     /// The atlas doubles up to this side; past it, it is cleared and refilled with what is asked.
     int maxAtlasSize = 4096;
-    /// Empty pixels around each glyph so bilinear filtering never bleeds into a neighbour.
-    int padding = 2;
+    /// Empty pixels around each glyph so filtering never bleeds into a neighbour. The atlas is
+    /// mip-mapped and small text reads its smaller levels, where a gap of p pixels is p / 2^k:
+    /// 8 keeps text drawn down to an eighth of the atlas size clean.
+    int padding = 8;
 };
 
 /// One TrueType face, loaded from a file and shared by every font that uses it.
