@@ -156,6 +156,10 @@ ParseResult parseScript(const std::string& text) {
                     s.path = unquote(w[2]);
                     s.value = unquote(w[3]);
                 }
+            } else if (what == "position") {
+                s.kind = StepKind::ExpectPosition;
+                ok = w.size() == 5 && numbersFrom(w, 3, 2, s);
+                if (ok) s.path = unquote(w[2]);
             } else if (what == "field") {
                 s.kind = StepKind::ExpectField;
                 ok = w.size() == 4;

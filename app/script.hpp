@@ -22,9 +22,10 @@ enum class StepKind {
     ExpectScene,   // expect scene NAME
     ExpectActive,  // expect active PATH
     ExpectInactive,
-    ExpectText,   // expect text PATH "..."
-    ExpectField,  // expect field PATH:Type.field VALUE
-    SetMixer,     // mixer PARAM DB (sets an exposed mixer parameter, as the settings would)
+    ExpectText,      // expect text PATH "..."
+    ExpectField,     // expect field PATH:Type.field VALUE
+    ExpectPosition,  // expect position PATH X Y (the node's anchored position)
+    SetMixer,        // mixer PARAM DB (sets an exposed mixer parameter, as the settings would)
 };
 
 struct Step {

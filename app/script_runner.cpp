@@ -196,6 +196,18 @@ std::optional<std::string> ScriptRunner::expectation(const Step& s) {
             if (label->text != s.value) return "found " + describeText(label->text);
             return std::nullopt;
         }
+        case StepKind::ExpectPosition: {
+            engine::Node* node = resolveNodePath(world_, s.path);
+            if (!node) return "no node at " + s.path;
+            engine::Vec2 at = node->isRect() ? node->anchoredPosition() : node->localPosition().xy();
+            // Within a hundredth of a unit: positions come out of floating-point steps.
+            if (std::abs(at.x - s.numbers[0]) > 0.01f || std::abs(at.y - s.numbers[1]) > 0.01f) {
+                std::ostringstream found;
+                found << "found (" << at.x << ", " << at.y << ")";
+                return found.str();
+            }
+            return std::nullopt;
+        }
         case StepKind::ExpectField: {
             engine::Node* node = resolveNodePath(world_, s.path);
             if (!node) return "no node at " + s.path;

@@ -163,10 +163,19 @@ std::vector<std::string> TypeRegistry::typeNames() const {
     return out;
 }
 
+namespace {
+// A component's switch reads as `enabled`, the name scene data writes it under.
+std::optional<Json> enabledFlag(const Object* obj, std::string_view field) {
+    auto* c = dynamic_cast<const Component*>(obj);
+    if (field != "enabled" || !c) return std::nullopt;
+    return Json(c->enabled());
+}
+}  // namespace
+
 std::optional<Json> TypeRegistry::read(const Object* obj, std::string_view field) const {
     const TypeInfo* t = typeOf(obj);
     const FieldInfo* f = t ? t->field(field) : nullptr;
-    if (!f) return std::nullopt;
+    if (!f) return enabledFlag(obj, field);
     return f->read(obj);
 }
 
@@ -203,13 +212,13 @@ FieldValue TypeRegistry::readField(const World& world, std::string_view fieldPat
         return out;
     }
     const FieldInfo* f = t->field(fieldName);
-    if (!f) {
+    if (!f && fieldName != "enabled") {
         out.error = typeName + " has no field '" + fieldName + "'";
         return out;
     }
     for (auto& c : n->components())
         if (!c->isDestroying() && t->isInstance(c.get())) {
-            out.value = f->read(c.get());
+            out.value = f ? f->read(c.get()) : *enabledFlag(c.get(), fieldName);
             return out;
         }
     out.error = "no " + typeName + " on \"" + path + "\"";

@@ -44,6 +44,7 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
          "Canvas/a",
          "Type.field",
          "[1, 2]"},
+        {"expect position //photo 150 -20.5", StepKind::ExpectPosition, {150, -20.5f}, "//photo", "", ""},
         {"expect field \"Canvas/chp title:FadeGroup.alpha\" 1",
          StepKind::ExpectField,
          {},

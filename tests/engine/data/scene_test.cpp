@@ -87,6 +87,11 @@ TEST_F(SceneDataTest, EveryFieldKindReadsBackAsWritten) {
     FieldValue missing = types.readField(world, "Canvas/home:Probe.nope");
     EXPECT_FALSE(missing.value);
     EXPECT_NE(missing.error.find("no field"), std::string::npos);
+
+    // Every component's switch reads as `enabled`, as scene data writes it.
+    EXPECT_EQ(types.readField(world, "Canvas/home:Probe.enabled").value, Json(true));
+    probe("Canvas/home")->setEnabled(false);
+    EXPECT_EQ(types.readField(world, "Canvas/home:Probe.enabled").value, Json(false));
 }
 
 TEST_F(SceneDataTest, LifecycleRunsOnceAfterEveryPathIsResolved) {
