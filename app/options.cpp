@@ -24,7 +24,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 std::string usage() {
     return "usage: story [--size WxH] [--fullscreen] [--data-dir DIR] [--assets DIR]\n"
            "       story --headless --script FILE [--shots DIR] [--size WxH] [--data-dir DIR]\n"
-           "             [--seed N] [--assets DIR] [--overlay DIR] [--scene NAME] [--audio-out FILE.wav]\n"
+           "             [--seed N] [--year N] [--assets DIR] [--overlay DIR] [--scene NAME] [--audio-out FILE.wav]\n"
            "             [--no-image-effects]\n"
            "       story --check [--assets DIR]\n"
            "       story --contact-sheet DIR OUT.png\n";
@@ -74,6 +74,13 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.audioOut)) return fail("--audio-out takes a .wav file");
         } else if (a == "--scene") {
             if (!value(o.startScene)) return fail("--scene takes a scene name");
+        } else if (a == "--year") {
+            std::string v;
+            if (!value(v) || v.empty()) return fail("--year takes a year, e.g. 2026");
+            char* end = nullptr;
+            long y = std::strtol(v.c_str(), &end, 10);
+            if (*end != '\0' || y < 1 || y > 9999) return fail("--year takes a year, e.g. 2026");
+            o.year = static_cast<int>(y);
         } else if (a == "--seed") {
             char* end = nullptr;
             if (!value(v) || v.empty() || v[0] == '-') return fail("--seed takes a whole number");

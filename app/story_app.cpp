@@ -62,6 +62,7 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
     engine::Assets::setRoot(assetsFolder(options));
     engine::Assets::setOverlay(options.overlayDir);
     if (options.seed) engine::Random::seed(*options.seed);
+    if (options.year) engine::overrideCurrentYear(*options.year);
     if (options.noImageEffects) engine::SystemInfo::setSupportsImageEffects(false);
     registerAllTypes(types_);
     if (extraTypes) extraTypes(types_);
