@@ -24,7 +24,8 @@ bool parseSize(const std::string& s, int& w, int& h) {
 std::string usage() {
     return "usage: story [--size WxH] [--fullscreen] [--data-dir DIR] [--assets DIR]\n"
            "       story --headless --script FILE [--shots DIR] [--size WxH] [--data-dir DIR]\n"
-           "             [--seed N] [--year N] [--assets DIR] [--overlay DIR] [--scene NAME] [--audio-out FILE.wav]\n"
+           "             [--seed N] [--year N] [--assets DIR] [--overlay DIR] [--scene NAME] [--audio-out "
+           "FILE.wav]\n"
            "             [--no-image-effects]\n"
            "       story --check [--assets DIR]\n"
            "       story --contact-sheet DIR OUT.png\n";

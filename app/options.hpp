@@ -21,7 +21,7 @@ struct Options {
     std::string overlayDir;            // --overlay DIR
     std::string audioOut;              // --audio-out FILE.wav
     std::optional<unsigned long long> seed;
-    std::optional<int> year;           // --year N: the calendar's year instead of the clock's
+    std::optional<int> year;                // --year N: the calendar's year instead of the clock's
     std::string startScene;                 // --scene NAME (start somewhere other than build index 0)
     bool noImageEffects = false;            // --no-image-effects: play a device without them
     std::vector<std::string> contactSheet;  // --contact-sheet DIR OUT.png
