@@ -2,12 +2,18 @@
 
 #include <utility>
 
+#include "engine/core/screen.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/shader.hpp"
 #include "engine/render/system_info.hpp"
 
 namespace story {
+
+engine::Vec4 screenResolution(int widthDivisor, int heightDivisor) {
+    return {static_cast<float>(engine::Screen::width() / widthDivisor),
+            static_cast<float>(engine::Screen::height() / heightDivisor), 0, 0};
+}
 
 EffectMaterial::EffectMaterial(std::string shaderName, Writer writeInitial)
     : shaderName_(std::move(shaderName)), writeInitial_(std::move(writeInitial)) {}

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
@@ -25,6 +26,10 @@ class Shader;
 }  // namespace engine
 
 namespace story {
+
+/// The screen's size in pixels as the shaders take it ("_ScreenResolution": width, height, 0, 0),
+/// each side first divided in whole pixels by its divisor (a picture drawn at half size).
+engine::Vec4 screenResolution(int widthDivisor = 1, int heightDivisor = 1);
 
 class EffectMaterial {
 public:

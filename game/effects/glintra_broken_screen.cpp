@@ -1,10 +1,10 @@
 #include "game/effects/glintra_broken_screen.hpp"
 
 #include "engine/core/node.hpp"
-#include "engine/core/screen.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/render/system_info.hpp"
 #include "engine/render/texture.hpp"
+#include "game/effects/effect_material.hpp"
 
 namespace story {
 
@@ -22,8 +22,7 @@ void _Glintra_BrokenScreen::onEnable() {
     m->setFloat("_Fade", Fade);
     m->setFloat("_Shadow", Shadow);
     m->setTexture("_MainTex2", engine::resource<engine::Texture>("Lumora_Broken_Screen1"));
-    m->setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width()),
-                                       static_cast<float>(engine::Screen::height()), 0, 0});
+    m->setVector("_ScreenResolution", screenResolution());
 }
 
 void _Glintra_BrokenScreen::setFade(float fade) {

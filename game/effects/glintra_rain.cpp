@@ -1,10 +1,10 @@
 #include "game/effects/glintra_rain.hpp"
 
 #include "engine/core/node.hpp"
-#include "engine/core/screen.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/render/system_info.hpp"
+#include "game/effects/effect_material.hpp"
 
 namespace story {
 
@@ -29,8 +29,7 @@ void _Glintra_Rain::onEnable() {
     m->setFloat("_Value4", Speed);
     m->setFloat("_Value5", Size);
     m->setFloat("_Value6", Distortion);
-    m->setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width() / 2),
-                                       static_cast<float>(engine::Screen::height()), 0, 0});
+    m->setVector("_ScreenResolution", screenResolution(2));
 }
 
 void _Glintra_Rain::update() {

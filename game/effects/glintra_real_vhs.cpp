@@ -1,9 +1,9 @@
 #include "game/effects/glintra_real_vhs.hpp"
 
 #include "engine/core/node.hpp"
-#include "engine/core/screen.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/render/system_info.hpp"
+#include "game/effects/effect_material.hpp"
 
 namespace story {
 
@@ -30,8 +30,7 @@ void _Glintra_realVHS::onEnable() {
     m->setFloat("NOISE", NOISE);
     m->setFloat("Brightness", -0.1f);
     m->setFloat("CONTRAST", 1 - Constrast);
-    m->setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width() / 2),
-                                       static_cast<float>(engine::Screen::height()), 0, 0});
+    m->setVector("_ScreenResolution", screenResolution(2));
 }
 
 void _Glintra_realVHS::changeParam(float tracking, float glitch, float noise, float contrast) {

@@ -1,6 +1,5 @@
 #include "game/effects/lumora_atmosphere_rain.hpp"
 
-#include "engine/core/screen.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/render/texture.hpp"
@@ -16,17 +15,12 @@ void Lumora_Atmosphere_Rain::writeInitial(engine::Material& m) const {
     m.setFloat("_Value4", Speed);
     m.setFloat("_Value5", Size);
     m.setFloat("_Value6", Distortion);
-    m.setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width()),
-                                      static_cast<float>(engine::Screen::height()), 0, 0});
+    m.setVector("_ScreenResolution", screenResolution());
 }
 
 void Lumora_Atmosphere_Rain::setFade(float fade) {
     if (engine::Material* m = material.get()) m->setFloat("_Value", fade);
 }
-
-void Lumora_Atmosphere_Rain::onEnable() { material.makeOnEnable(*this); }
-void Lumora_Atmosphere_Rain::onDisable() { material.release(); }
-void Lumora_Atmosphere_Rain::onDestroy() { material.release(); }
 
 void Lumora_Atmosphere_Rain::onRenderImage(engine::RenderTexture& source,
                                            engine::RenderTexture* destination) {

@@ -3,14 +3,14 @@
 // with the frames and wraps to 0 past 100, and survives disable and enable.
 #pragma once
 
-#include "engine/render/camera.hpp"
-#include "engine/render/material.hpp"
-#include "game/effects/effect_material.hpp"
+#include "game/effects/enabled_material_effect.hpp"
 
 namespace story {
 
-class Lumora_Atmosphere_Rain : public engine::CameraEffect {
+class Lumora_Atmosphere_Rain : public EnabledMaterialEffect {
 public:
+    Lumora_Atmosphere_Rain() : EnabledMaterialEffect("Lumora/Atmosphere_Rain") {}
+
     float Intensity = 0.5f;
     float DirectionX = 0.12f;
     float Size = 1.5f;
@@ -26,17 +26,11 @@ public:
     float timeX() const { return TimeX; }
     /// Sets the clock (where a scene wants the rain to start mid-fall).
     void setTimeX(float t) { TimeX = t; }
-    engine::Material* currentMaterial() const { return material.get(); }
 
 protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
+    void writeInitial(engine::Material& m) const override;
 
 private:
-    void writeInitial(engine::Material& m) const;
-
-    EffectMaterial material{"Lumora/Atmosphere_Rain", [this](engine::Material& m) { writeInitial(m); }};
     float TimeX = 1;
 };
 

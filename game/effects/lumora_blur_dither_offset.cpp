@@ -1,15 +1,12 @@
 #include "game/effects/lumora_blur_dither_offset.hpp"
 
-#include "engine/core/screen.hpp"
-
 namespace story {
 
 void Lumora_Blur_DitherOffset::writeInitial(engine::Material& m) {
     m.setFloat("_TimeX", 1);
     m.setFloat("_Level", 3);
     m.setVector("_Distance", {0, 0, 0, 0});
-    m.setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width()),
-                                      static_cast<float>(engine::Screen::height()), 0, 0});
+    m.setVector("_ScreenResolution", screenResolution());
 }
 
 void Lumora_Blur_DitherOffset::setDistance(engine::Vec2 distance) {

@@ -1,15 +1,12 @@
 #include "game/effects/lumora_blur_movie.hpp"
 
-#include "engine/core/screen.hpp"
-
 namespace story {
 
 void Lumora_Blur_Movie::writeInitial(engine::Material& m) const {
     m.setFloat("_TimeX", 1);
     m.setFloat("_Radius", radi);
     m.setFloat("_Factor", Factor);
-    m.setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width()),
-                                      static_cast<float>(engine::Screen::height()), 0, 0});
+    m.setVector("_ScreenResolution", screenResolution());
 }
 
 engine::Material* Lumora_Blur_Movie::getMaterial() { return material.getOrMake(); }

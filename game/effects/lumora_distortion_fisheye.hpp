@@ -3,31 +3,20 @@
 // so a material made at the next enable starts from it.
 #pragma once
 
-#include "engine/render/camera.hpp"
-#include "engine/render/material.hpp"
-#include "game/effects/effect_material.hpp"
+#include "game/effects/enabled_material_effect.hpp"
 
 namespace story {
 
-class Lumora_Distortion_FishEye : public engine::CameraEffect {
+class Lumora_Distortion_FishEye : public EnabledMaterialEffect {
 public:
+    Lumora_Distortion_FishEye() : EnabledMaterialEffect("Lumora/Distortion_FishEye") {}
+
     float Distortion = 0.484f;
 
     void setDistort(float distort);
 
-    void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
-
-    engine::Material* currentMaterial() const { return material.get(); }
-
 protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
-
-private:
-    void writeInitial(engine::Material& m) const;
-
-    EffectMaterial material{"Lumora/Distortion_FishEye", [this](engine::Material& m) { writeInitial(m); }};
+    void writeInitial(engine::Material& m) const override;
 };
 
 }  // namespace story

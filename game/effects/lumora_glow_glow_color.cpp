@@ -1,6 +1,5 @@
 #include "game/effects/lumora_glow_glow_color.hpp"
 
-#include "engine/core/screen.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_texture.hpp"
 
@@ -23,15 +22,8 @@ void Lumora_Glow_Glow_Color::writeInitial(engine::Material& m) const {
     m.setFloat("_Value3", 0.56f);
     m.setColor("_GlowColor", GlowColor);
     // The glow is blurred at half size; the halves are whole pixels.
-    m.setVector("_ScreenResolution", {static_cast<float>(engine::Screen::width() / 2),
-                                      static_cast<float>(engine::Screen::height() / 2), 0, 0});
+    m.setVector("_ScreenResolution", screenResolution(2, 2));
 }
-
-void Lumora_Glow_Glow_Color::onEnable() { material.makeOnEnable(*this); }
-
-void Lumora_Glow_Glow_Color::onDisable() { material.release(); }
-
-void Lumora_Glow_Glow_Color::onDestroy() { material.release(); }
 
 void Lumora_Glow_Glow_Color::setAmountThres(float amount, float threshold) {
     Amount = amount;

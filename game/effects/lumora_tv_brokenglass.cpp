@@ -5,7 +5,7 @@
 
 namespace story {
 
-void Lumora_TV_BrokenGlass::writeInitial(engine::Material& m) {
+void Lumora_TV_BrokenGlass::writeInitial(engine::Material& m) const {
     m.setFloat("_TimeX", 1);
     m.setFloat("_Value", 0.002f);
     m.setFloat("_Value2", 0);
@@ -23,14 +23,5 @@ void Lumora_TV_BrokenGlass::setSmall(float small) { write("_Value2", small); }
 void Lumora_TV_BrokenGlass::setMed(float med) { write("_Value3", med); }
 void Lumora_TV_BrokenGlass::setHigh(float high) { write("_Value4", high); }
 void Lumora_TV_BrokenGlass::setBig(float big) { write("_Value5", big); }
-
-void Lumora_TV_BrokenGlass::onEnable() { material.makeOnEnable(*this); }
-
-// No disable step: the glass keeps its material, and its values, while it is off.
-void Lumora_TV_BrokenGlass::onDestroy() { material.release(); }
-
-void Lumora_TV_BrokenGlass::onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) {
-    material.blit(source, destination);
-}
 
 }  // namespace story

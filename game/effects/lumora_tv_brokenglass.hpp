@@ -3,14 +3,14 @@
 // kept when disabled, so the glass comes back with its last values.
 #pragma once
 
-#include "engine/render/camera.hpp"
-#include "engine/render/material.hpp"
-#include "game/effects/effect_material.hpp"
+#include "game/effects/enabled_material_effect.hpp"
 
 namespace story {
 
-class Lumora_TV_BrokenGlass : public engine::CameraEffect {
+class Lumora_TV_BrokenGlass : public EnabledMaterialEffect {
 public:
+    Lumora_TV_BrokenGlass() : EnabledMaterialEffect("Lumora/TV_BrokenGlass") {}
+
     /// Each writes one crack size into the material ("_Value2" to "_Value5"); nothing is stored,
     /// and without a material nothing happens.
     void setSmall(float small);
@@ -18,20 +18,13 @@ public:
     void setHigh(float high);
     void setBig(float big);
 
-    void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
-
-    /// The material as it is now; null before the first enable or without image effects.
-    engine::Material* currentMaterial() const { return material.get(); }
-
 protected:
-    void onEnable() override;
-    void onDestroy() override;
+    void writeInitial(engine::Material& m) const override;
+    /// No disable step: the glass keeps its material, and its values, while it is off.
+    void onDisable() override {}
 
 private:
     void write(const char* name, float value);
-    static void writeInitial(engine::Material& m);
-
-    EffectMaterial material{"Lumora/TV_BrokenGlass", [](engine::Material& m) { writeInitial(m); }};
 };
 
 }  // namespace story

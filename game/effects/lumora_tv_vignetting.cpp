@@ -21,12 +21,4 @@ void Lumora_TV_Vignetting::setVignetting(float vignette) {
     }
 }
 
-void Lumora_TV_Vignetting::onEnable() { material.makeOnEnable(*this); }
-void Lumora_TV_Vignetting::onDisable() { material.release(); }
-void Lumora_TV_Vignetting::onDestroy() { material.release(); }
-
-void Lumora_TV_Vignetting::onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) {
-    material.blit(source, destination);
-}
-
 }  // namespace story

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "engine/core/math.hpp"
-#include "engine/render/camera.hpp"
-#include "engine/render/material.hpp"
-#include "game/effects/effect_material.hpp"
+#include "game/effects/enabled_material_effect.hpp"
 
 namespace story {
 
-class Lumora_TV_Vignetting : public engine::CameraEffect {
+class Lumora_TV_Vignetting : public EnabledMaterialEffect {
 public:
+    Lumora_TV_Vignetting() : EnabledMaterialEffect("Lumora/TV_Vignetting") {}
+
     float Vignetting = 1;
     float VignettingFull = 0;
     float VignettingDirt = 0;
@@ -20,19 +20,8 @@ public:
     /// Stores the value as both VignettingFull and VignettingDirt and writes both parameters.
     void setVignetting(float vignette);
 
-    void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
-
-    engine::Material* currentMaterial() const { return material.get(); }
-
 protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
-
-private:
-    void writeInitial(engine::Material& m) const;
-
-    EffectMaterial material{"Lumora/TV_Vignetting", [this](engine::Material& m) { writeInitial(m); }};
+    void writeInitial(engine::Material& m) const override;
 };
 
 }  // namespace story
