@@ -3,11 +3,14 @@
 // Build it in a world whose main camera is already made.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/core.hpp"
+#include "engine/render/gpu.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -51,6 +54,19 @@ inline void buildPage(engine::World& world) {
     auto* label = labelNode->addComponent<TextLabel>();
     label->text = "Once upon a time, <color=#ffcc00>a star</color>\nfell into the <size=120%>sea</size>.";
     label->fontSize = 40;
+}
+
+/// Times frames of `world`: one untimed first frame (shaders, the glyph atlas and render targets
+/// are made there), then one step per iteration with the GL waited for, so work cannot pile up
+/// between frames. Records the last frame's draw calls.
+inline void timeFrames(benchmark::State& state, engine::World& world) {
+    world.step();
+    engine::gpu::finish();
+    for (auto _ : state) {
+        world.step();
+        engine::gpu::finish();
+    }
+    state.counters["draws"] = engine::gpu::lastFrameStats().drawCalls;
 }
 
 }  // namespace benchpage

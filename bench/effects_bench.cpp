@@ -11,7 +11,6 @@
 #include "bench/bench_page.hpp"
 #include "engine/core/core.hpp"
 #include "engine/platform/offscreen_context.hpp"
-#include "engine/render/gpu.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -45,13 +44,7 @@ void effectsFrame(benchmark::State& state) {
             world.step();
             rain->setFade(0.56f);
         }
-        world.step();  // shaders, atlas and render targets are made in the first frames
-        gpu::finish();
-        for (auto _ : state) {
-            world.step();
-            gpu::finish();
-        }
-        state.counters["draws"] = gpu::lastFrameStats().drawCalls;
+        benchpage::timeFrames(state, world);
     }
 }
 

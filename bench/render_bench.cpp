@@ -11,7 +11,6 @@
 #include "bench/bench_page.hpp"
 #include "engine/core/core.hpp"
 #include "engine/platform/offscreen_context.hpp"
-#include "engine/render/gpu.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -47,13 +46,7 @@ void pageFrame(benchmark::State& state) {
         }
         benchpage::buildPage(world);
 
-        world.step();  // first frame: shaders, atlas and targets are made here
-        gpu::finish();
-        for (auto _ : state) {
-            world.step();
-            gpu::finish();
-        }
-        state.counters["draws"] = gpu::lastFrameStats().drawCalls;
+        benchpage::timeFrames(state, world);
     }
 }
 
