@@ -1,5 +1,6 @@
 // story: plays the story in a window, or headless from a script, or checks
 // every scene and template. See README.md and docs/script.md.
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/contact_sheet.hpp"
 #include "app/options.hpp"
+#include "app/stop_signals.hpp"
 #include "app/story_app.hpp"
 #include "engine/audio/audio_error.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -38,6 +40,11 @@ int check(const Options& options) {
 }
 
 int headless(const Options& options) {
+    // First, so that a signal at any later point is noted rather than lost or fatal.
+    story::installStopSignals();
+    // A script that cannot be played is known before anything starts.
+    auto steps = story::loadScript(options.script);
+    if (!steps) return 2;
     engine::OffscreenContext context(options.width.value_or(1080), options.height.value_or(1920));
     if (!context.ok()) {
         std::cerr << "story: no offscreen GL context: " << context.error() << "\n";
@@ -58,7 +65,7 @@ int headless(const Options& options) {
         }
     }
     if (!app.loadStartScene()) return 1;
-    int result = app.runScript(options.script);
+    int result = app.runSteps(*steps, options.script);
     if (auto* device = audio.virtualDevice()) {
         try {
             device->closeOutput();
@@ -67,7 +74,14 @@ int headless(const Options& options) {
             result = result ? result : 1;
         }
     }
-    if (result == 0) std::cout << "story: " << options.script << " passed\n";
+    const auto& run = app.lastRun();
+    if (result == 0) {
+        std::printf("story: %s passed: %.2f s of story time, %ld frames, %ld drawn\n", options.script.c_str(),
+                    run.storySeconds, run.frames, run.framesDrawn);
+    } else if (int sig = story::stopSignal()) {
+        std::cerr << "story: stopped by " << story::signalName(sig) << " after " << run.storySeconds
+                  << " s of story time\n";
+    }
     return result;
 }
 

@@ -24,6 +24,7 @@ struct Options {
     std::optional<int> year;                // --year N: the calendar's year instead of the clock's
     std::string startScene;                 // --scene NAME (start somewhere other than build index 0)
     bool noImageEffects = false;            // --no-image-effects: play a device without them
+    bool drawEveryFrame = false;            // --draw-every-frame: headless, draw frames nobody reads too
     std::vector<std::string> contactSheet;  // --contact-sheet DIR OUT.png
 };
 

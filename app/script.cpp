@@ -1,7 +1,12 @@
 #include "app/script.hpp"
 
 #include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace story {
@@ -43,11 +48,74 @@ bool splitWords(const std::string& line, std::vector<std::string>& out, std::str
     return true;
 }
 
+// Any number strtod reads, nan and inf included: their range is checked with the step.
 bool toNumber(const std::string& w, float& v) {
     if (w.empty() || w[0] == '"') return false;
     char* end = nullptr;
-    v = std::strtof(w.c_str(), &end);
-    return end && *end == '\0';
+    double d = std::strtod(w.c_str(), &end);
+    if (!end || *end != '\0') return false;
+    // A finite value past float's range stays out of range instead of becoming inf.
+    v = std::isfinite(d) && std::fabs(d) > 3e38 ? static_cast<float>(std::copysign(3e38, d))
+                                                : static_cast<float>(d);
+    return true;
+}
+
+bool within(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+bool allWithin(const std::vector<float>& v, size_t from, size_t to, float limit) {
+    for (size_t i = from; i < to && i < v.size(); ++i)
+        if (!within(v[i], -limit, limit)) return false;
+    return true;
+}
+
+// Why a step's numbers cannot be meant, or nothing when they can.
+std::optional<std::string> outOfRange(const Step& s) {
+    const auto& n = s.numbers;
+    const std::string units = "a finite number of canvas units within +-100000";
+    switch (s.kind) {
+        case StepKind::Wait:
+            if (!(n[0] > 0 && n[0] <= kMaxWaitSeconds)) return "wait takes seconds above 0, at most 3600";
+            break;
+        case StepKind::TapPoint:
+            if (!allWithin(n, 0, 2, kMaxCanvasUnits)) return "a point is " + units;
+            break;
+        case StepKind::DragPoints:
+        case StepKind::DragPath: {
+            size_t seconds = n.size() - 1;
+            if (!allWithin(n, 0, seconds, kMaxCanvasUnits)) return "a point or offset is " + units;
+            if (!within(n[seconds], 0, kMaxDragSeconds)) return "a drag lasts 0 to 60 seconds";
+            break;
+        }
+        case StepKind::Scroll:
+            if (!allWithin(n, 0, 2, kMaxScrollNotches))
+                return "a scroll is a finite number of notches within +-1000";
+            if (!allWithin(n, 2, 4, kMaxCanvasUnits)) return "a point is " + units;
+            break;
+        case StepKind::SetMixer:
+            if (!within(n[0], kMinMixerDb, kMaxMixerDb)) return "a mixer level is from -80 to 20 dB";
+            break;
+        case StepKind::ExpectPosition:
+            if (!allWithin(n, 0, 2, kMaxCanvasUnits)) return "a position is " + units;
+            break;
+        case StepKind::ExpectField: {
+            std::vector<double> expected;
+            if (readNumberList(s.value, expected))
+                for (double v : expected)
+                    if (!std::isfinite(v)) return "an expected number must be finite";
+            break;
+        }
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+// A preference value: a whole number in int's range, written without a fraction or exponent.
+bool toWhole(const std::string& w, int& out) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec != std::errc() || end != w.data() + w.size() || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
 }
 
 bool numbersFrom(const std::vector<std::string>& w, size_t from, size_t count, Step& s) {
@@ -63,6 +131,51 @@ bool numbersFrom(const std::vector<std::string>& w, size_t from, size_t count, S
 std::string unquote(const std::string& w) { return !w.empty() && w[0] == '"' ? w.substr(1) : w; }
 
 }  // namespace
+
+bool readNumberList(const std::string& value, std::vector<double>& out) {
+    std::string s = value;
+    for (char& c : s)
+        if (c == '[' || c == ']' || c == ',' || c == '(' || c == ')') c = ' ';
+    std::istringstream in(s);
+    std::string word;
+    while (in >> word) {
+        char* end = nullptr;
+        double v = std::strtod(word.c_str(), &end);
+        if (*end != '\0') return false;
+        out.push_back(v);
+    }
+    return !out.empty();
+}
+
+ScriptFile readScriptFile(const std::string& path) {
+    ScriptFile file;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        file.error = "cannot read the script " + path + ": there is no such file";
+        return file;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        file.error = "cannot read the script " + path + ": it is not a regular file";
+        return file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        file.error = "cannot read the script " + path;
+        return file;
+    }
+    // Read one byte past the limit: a file that grows while it is read is caught too.
+    file.text.resize(kMaxScriptBytes + 1);
+    in.read(file.text.data(), static_cast<std::streamsize>(file.text.size()));
+    file.text.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        file.error = "cannot read the script " + path;
+    } else if (file.text.size() > kMaxScriptBytes) {
+        file.error = "the script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+    }
+    if (file.error) file.text.clear();
+    return file;
+}
 
 ParseResult parseScript(const std::string& text) {
     ParseResult result;
@@ -139,8 +252,9 @@ ParseResult parseScript(const std::string& text) {
             const std::string& what = w[1];
             if (what == "pref") {
                 s.kind = StepKind::ExpectPref;
-                ok = w.size() == 4 && numbersFrom(w, 3, 1, s);
+                ok = w.size() == 4;
                 if (ok) s.path = w[2];
+                if (ok && !toWhole(w[3], s.whole)) return fail("a preference is a whole number");
             } else if (what == "scene") {
                 s.kind = StepKind::ExpectScene;
                 ok = w.size() == 3;
@@ -183,6 +297,7 @@ ParseResult parseScript(const std::string& text) {
             return fail("unknown step '" + cmd + "'");
         }
         if (!ok) return fail("wrong arguments for '" + cmd + "'");
+        if (auto why = outOfRange(s)) return fail(*why);
         result.steps.push_back(std::move(s));
     }
     return result;

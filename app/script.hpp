@@ -1,7 +1,10 @@
 // The headless script language: the steps a test or an author writes to play
 // the story without a display (docs/script.md describes it for authors).
-// parseScript() turns a file's text into steps, or reports the first line it
-// cannot read. Running the steps is the runner's job (script_runner.hpp).
+// readScriptFile() reads a script's text, parseScript() turns it into steps
+// or reports the first line it cannot read: a word in the wrong place, or a
+// number that is not finite or lies outside what its step can mean (a wait
+// of an hour or more, a preference value with a fraction). Running the steps
+// is the runner's job (script_runner.hpp).
 #pragma once
 
 #include <optional>
@@ -33,6 +36,7 @@ struct Step {
     int line = 0;        // 1-based line in the script
     std::string source;  // the line as written, for messages
     std::vector<float> numbers;
+    int whole = 0;          // expect pref's value
     std::string path;       // a node path, a pref key, a scene name, a shot name or a mixer parameter
     std::string text;       // expected text, or the field's component type and name ("Type.field")
     std::string value;      // an expected value as written
@@ -45,5 +49,25 @@ struct ParseResult {
 };
 
 ParseResult parseScript(const std::string& text);
+
+/// The numbers in a value as written ("1", "[0.5, 2]", "(1, 2, 3)"); false when some word of it
+/// is not a number, or there is none.
+bool readNumberList(const std::string& value, std::vector<double>& out);
+
+struct ScriptFile {
+    std::string text;
+    std::optional<std::string> error;  // why it cannot be read
+};
+/// Reads a script: a regular file (no folder, pipe or device) of at most kMaxScriptBytes.
+ScriptFile readScriptFile(const std::string& path);
+inline constexpr size_t kMaxScriptBytes = 1 << 20;
+
+// What the numbers of a step may be.
+inline constexpr float kMaxWaitSeconds = 3600;    // wait: more than 0, at most an hour of story time
+inline constexpr float kMaxDragSeconds = 60;      // drag: 0 (one move) to a minute
+inline constexpr float kMaxCanvasUnits = 1e5f;    // points, offsets and positions, either way
+inline constexpr float kMaxScrollNotches = 1000;  // scroll, either way
+inline constexpr float kMinMixerDb = -80;         // mixer: silent ...
+inline constexpr float kMaxMixerDb = 20;          // ... to a loud boost
 
 }  // namespace story

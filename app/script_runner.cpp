@@ -30,25 +30,13 @@ std::string describeText(const std::string& s) {
 }
 
 // Values compare as numbers (within 0.001) when both sides read as lists of numbers, else as text.
+// A found value that is not a number (nan) equals nothing.
 bool sameValue(const std::string& expected, const std::string& found) {
-    auto numbers = [](std::string s, std::vector<double>& out) {
-        for (char& c : s)
-            if (c == '[' || c == ']' || c == ',' || c == '(' || c == ')') c = ' ';
-        std::istringstream in(s);
-        std::string word;
-        while (in >> word) {
-            char* end = nullptr;
-            double v = std::strtod(word.c_str(), &end);
-            if (*end != '\0') return false;
-            out.push_back(v);
-        }
-        return !out.empty();
-    };
     std::vector<double> a, b;
-    if (numbers(expected, a) && numbers(found, b)) {
+    if (readNumberList(expected, a) && readNumberList(found, b)) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (std::fabs(a[i] - b[i]) > 0.001) return false;
+            if (!(std::fabs(a[i] - b[i]) <= 0.001)) return false;
         return true;
     }
     auto bare = [](const std::string& s) {
@@ -57,16 +45,52 @@ bool sameValue(const std::string& expected, const std::string& found) {
     return bare(expected) == bare(found);
 }
 
+bool runsFrames(StepKind kind) {
+    switch (kind) {
+        case StepKind::Wait:
+        case StepKind::TapPoint:
+        case StepKind::TapPath:
+        case StepKind::DragPoints:
+        case StepKind::DragPath:
+        case StepKind::Scroll:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether a screenshot comes after step `i` before any step that runs a frame.
+bool shotFollows(const std::vector<Step>& steps, size_t i) {
+    for (size_t j = i + 1; j < steps.size() && !runsFrames(steps[j].kind); ++j)
+        if (steps[j].kind == StepKind::Shot) return true;
+    return false;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(engine::World& world, RunnerHost host) : world_(world), host_(std::move(host)) {}
 
 std::optional<std::string> ScriptRunner::run(const std::vector<Step>& steps) {
-    for (const Step& s : steps) {
-        if (auto failure = runStep(s))
-            return "line " + std::to_string(s.line) + ": " + s.source + "\n  " + *failure;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        shotFollows_ = shotFollows(steps, i);
+        auto failure = runStep(s);
+        if (stopped_) failure = stopReason_;
+        if (failure) return "line " + std::to_string(s.line) + ": " + s.source + "\n  " + *failure;
     }
     return std::nullopt;
+}
+
+bool ScriptRunner::frame(bool lastOfStep) {
+    if (stopped_) return false;
+    if (lastOfStep && shotFollows_ && host_.drawNextFrame) host_.drawNextFrame();
+    host_.frame();
+    if (auto why = host_.stopRequested ? host_.stopRequested() : std::nullopt) {
+        stopped_ = true;
+        stopReason_ = *why;
+        return false;
+    }
+    return true;
 }
 
 Vec2 ScriptRunner::toScreen(Vec2 canvasPoint) const {
@@ -93,31 +117,35 @@ std::optional<Vec2> ScriptRunner::centreOf(const std::string& path) const {
     return toScreen(centre);
 }
 
-void ScriptRunner::waitSeconds(float seconds) {
-    double until = world_.clock().time() + seconds;
+bool ScriptRunner::waitSeconds(float seconds) {
+    const auto& clock = world_.clock();
+    double until = clock.time() + seconds;
     do {
-        host_.frame();
-    } while (world_.clock().time() < until - 1e-6);
+        // The virtual clock's next frame lasts exactly the target frame time.
+        bool last = !(clock.time() + clock.targetFrameTime() < until - 1e-6);
+        if (!frame(last)) return false;
+    } while (clock.time() < until - 1e-6);
+    return true;
 }
 
-void ScriptRunner::tapAt(Vec2 screen) {
+bool ScriptRunner::tapAt(Vec2 screen) {
     engine::Input::pointerDown(screen);
-    host_.frame();
+    if (!frame(false)) return false;
     engine::Input::pointerUp(screen);
-    host_.frame();
+    return frame(true);
 }
 
-void ScriptRunner::dragBetween(Vec2 from, Vec2 to, float seconds) {
+bool ScriptRunner::dragBetween(Vec2 from, Vec2 to, float seconds) {
     engine::Input::pointerDown(from);
-    host_.frame();
+    if (!frame(false)) return false;
     int frames = std::max(1, static_cast<int>(std::lround(seconds / world_.clock().targetFrameTime())));
     for (int k = 1; k <= frames; ++k) {
         float t = static_cast<float>(k) / static_cast<float>(frames);
         engine::Input::pointerMove(from + (to - from) * t);
-        host_.frame();
+        if (!frame(false)) return false;
     }
     engine::Input::pointerUp(to);
-    host_.frame();
+    return frame(true);
 }
 
 std::optional<std::string> ScriptRunner::runStep(const Step& s) {
@@ -154,7 +182,7 @@ std::optional<std::string> ScriptRunner::runStep(const Step& s) {
                 engine::Input::pointerMove(*c);
             }
             engine::Input::scroll({n[0], n[1]});
-            host_.frame();
+            frame(true);
             return std::nullopt;
         }
         case StepKind::Shot:
@@ -174,7 +202,7 @@ std::optional<std::string> ScriptRunner::expectation(const Step& s) {
             auto& prefs = engine::PrefsStore::current();
             if (!prefs.hasKey(s.path)) return "found no stored " + s.path;
             int v = prefs.getInt(s.path, 0);
-            if (v != static_cast<int>(s.numbers[0])) return "found " + std::to_string(v);
+            if (v != s.whole) return "found " + std::to_string(v);
             return std::nullopt;
         }
         case StepKind::ExpectScene:

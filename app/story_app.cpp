@@ -1,12 +1,11 @@
 #include "app/story_app.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/script.hpp"
 #include "app/script_runner.hpp"
+#include "app/stop_signals.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/audio_types.hpp"
 #include "engine/core/assets.hpp"
@@ -14,6 +13,7 @@
 #include "engine/data/scene_link.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "engine/input/input_types.hpp"
+#include "engine/render/render_service.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/system_info.hpp"
@@ -73,6 +73,8 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
 
     world_ = std::make_unique<engine::World>();
     world_->clock().setVirtual(options.headless);
+    // A headless run draws only the frames its screenshots read, unless told to draw them all.
+    world_->service<engine::RenderService>().setDrawEveryFrame(!options.headless || options.drawEveryFrame);
     engine::installSceneLoader(*world_, types_);
     // The audio system reads the mixer once; headless runs mix on the virtual clock.
     auto& audio = world_->service<engine::AudioSystem>();
@@ -111,21 +113,34 @@ std::optional<std::string> StoryApp::shot(const std::string& name) {
     return std::nullopt;
 }
 
-int StoryApp::runScript(const std::string& scriptPath) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-        std::cerr << "story: cannot read the script " << scriptPath << "\n";
-        return 2;
+std::optional<std::vector<Step>> loadScript(const std::string& scriptPath) {
+    ScriptFile file = readScriptFile(scriptPath);
+    if (file.error) {
+        std::cerr << "story: " << *file.error << "\n";
+        return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    ParseResult parsed = parseScript(text.str());
+    ParseResult parsed = parseScript(file.text);
     if (parsed.error) {
         std::cerr << scriptPath << ": " << *parsed.error << "\n";
-        return 2;
+        return std::nullopt;
     }
+    return std::move(parsed.steps);
+}
+
+int StoryApp::runScript(const std::string& scriptPath) {
+    auto steps = loadScript(scriptPath);
+    return steps ? runSteps(*steps, scriptPath) : 2;
+}
+
+int StoryApp::runSteps(const std::vector<Step>& steps, const std::string& scriptPath) {
+    auto& render = world_->service<engine::RenderService>();
     RunnerHost host;
     host.frame = [this] { world_->step(); };
+    host.drawNextFrame = [&render] { render.drawNextFrame(); };
+    host.stopRequested = []() -> std::optional<std::string> {
+        if (int sig = stopSignal()) return "stopped by " + signalName(sig);
+        return std::nullopt;
+    };
     host.shot = [this](const std::string& name) { return shot(name); };
     host.setMixer = [this](const std::string& param, float db) {
         return world_->service<engine::AudioSystem>().mixer().setFloat(param, db);
@@ -134,9 +149,15 @@ int StoryApp::runScript(const std::string& scriptPath) {
         return readFieldText(types_, node, typeAndField);
     };
     ScriptRunner runner(*world_, std::move(host));
-    if (auto failure = runner.run(parsed.steps)) {
+    long firstFrame = world_->clock().frameCount();
+    long firstDrawn = render.framesDrawn();
+    double startTime = world_->clock().time();
+    auto failure = runner.run(steps);
+    lastRun_ = {world_->clock().time() - startTime, world_->clock().frameCount() - firstFrame,
+                render.framesDrawn() - firstDrawn};
+    if (failure) {
         std::cerr << scriptPath << ": " << *failure << "\n";
-        return 1;
+        return runner.stopped() ? 128 + stopSignal() : 1;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "app/script.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/registry.hpp"
 #include "engine/prefs/prefs_store.hpp"
@@ -18,6 +19,9 @@ namespace story {
 
 /// Fills a registry with every engine and story type.
 void registerAllTypes(engine::TypeRegistry& types);
+
+/// Reads and parses a script; nothing (with the reason on stderr) when it cannot be played.
+std::optional<std::vector<Step>> loadScript(const std::string& scriptPath);
 
 class StoryApp {
 public:
@@ -30,8 +34,18 @@ public:
 
     /// Loads the start scene (build index 0, or --scene); false when it could not be built.
     bool loadStartScene();
-    /// Plays a script headless; returns the exit code (0 passed, 1 an expectation failed, 2 bad script).
+    /// Plays a script headless; returns the exit code (0 passed, 1 an expectation failed, 2 bad
+    /// script, 128 + the signal when a signal stopped it).
     int runScript(const std::string& scriptPath);
+    /// Plays steps already read from `scriptPath` (named in messages); exit codes as runScript.
+    int runSteps(const std::vector<Step>& steps, const std::string& scriptPath);
+    /// What the last runScript() played: story seconds, frames, and frames drawn among them.
+    struct RunFigures {
+        double storySeconds = 0;
+        long frames = 0;
+        long framesDrawn = 0;
+    };
+    const RunFigures& lastRun() const { return lastRun_; }
     /// Writes a screenshot to the shots folder; an error message or nothing.
     std::optional<std::string> shot(const std::string& name);
 
@@ -43,6 +57,7 @@ private:
     engine::TypeRegistry types_;
     std::unique_ptr<engine::PrefsStore> prefs_;
     std::unique_ptr<engine::World> world_;
+    RunFigures lastRun_;
 };
 
 }  // namespace story

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+/// Frame times are floats summed up, so "a duration has passed" allows for their rounding: without
+/// some slack, 0.1 s at 50 fps would take 6 frames.
+inline constexpr double kTimeSlack = 1e-4;
+
 class FrameClock {
 public:
     /// Seconds since the last frame.

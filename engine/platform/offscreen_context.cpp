@@ -8,7 +8,12 @@ namespace engine {
 
 OffscreenContext::OffscreenContext(int width, int height) {
     using namespace platform_detail;
-    if (!startVideo("offscreen", error_)) return;
+    // Nobody polls an offscreen context for a quit event: SIGINT and SIGTERM stay with the program
+    // (SDL would otherwise turn them into an event and swallow them).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    bool started = startVideo("offscreen", error_);
+    SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+    if (!started) return;
     videoStarted_ = true;
     requestGles3();
     // The window's own surface is never drawn to (the screen is a framebuffer), so keep it tiny.

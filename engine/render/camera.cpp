@@ -97,6 +97,16 @@ void Camera::render(const std::vector<Canvas*>& canvases) {
     Graphics::setScreenBlend(BlendMode::Off);
 }
 
+void Camera::skipFrame() {
+    // The same effects, in the same order, as render() would run.
+    if (!SystemInfo::supportsImageEffects()) return;
+    std::vector<Ref<CameraEffect>> effects;
+    for (CameraEffect* e : node()->getComponents<CameraEffect>())
+        if (e->isActiveAndEnabled()) effects.emplace_back(e);
+    for (auto& e : effects)
+        if (CameraEffect* effect = e.get()) effect->onFrameNotDrawn();
+}
+
 void CameraEffect::onRenderImage(RenderTexture& source, RenderTexture* destination) {
     Graphics::blit(&source, destination);
 }

@@ -45,6 +45,8 @@ public:
 
     /// Draws these canvases and runs the effect chain into the screen. The renderer calls this.
     void render(const std::vector<Canvas*>& canvases);
+    /// A frame that is not drawn: each effect that render() would have run keeps its state.
+    void skipFrame();
 
 protected:
     void awake() override;
@@ -56,6 +58,11 @@ class CameraEffect : public Component {
 public:
     /// Draws `source` into `destination` (null: the screen). The default copies it unchanged.
     virtual void onRenderImage(RenderTexture& source, RenderTexture* destination);
+    /// Runs instead of onRenderImage on a frame that is not drawn (a headless run draws only the
+    /// frames it reads). An effect whose drawing advances a state of its own (a clock, a value
+    /// it writes for later frames) advances it here, so the next drawn frame looks as it would
+    /// have; the default does nothing.
+    virtual void onFrameNotDrawn() {}
 };
 
 }  // namespace engine

@@ -57,6 +57,7 @@ void contextDestroying() {
 }
 
 bool hasContext() { return state().live; }
+Surface surface() { return state().surface; }
 uint32_t generation() { return state().generation; }
 const std::string& rendererName() { return state().renderer; }
 

@@ -17,6 +17,8 @@ void contextCreated(Surface surface);
 /// Frees every GL object the render layer holds; call while the context is still current.
 void contextDestroying();
 bool hasContext();
+/// What the context draws to (meaningful while there is one).
+Surface surface();
 /// Changes each time a context is made or lost; GL names are only valid within one.
 uint32_t generation();
 /// The GL renderer string ("llvmpipe (...)"), empty without a context.
@@ -27,7 +29,8 @@ void bindScreen();
 /// The framebuffer name of the screen at the Screen size (0 for a window).
 unsigned screenFramebuffer();
 
-/// Waits until the GL has carried out everything asked of it (benchmarks; never in a frame).
+/// Waits until the GL has carried out everything asked of it (benchmarks, and the end of a frame
+/// drawn offscreen, where no buffer swap paces the frames).
 void finish();
 
 /// Hooks run from contextDestroying(), for the render layer's own caches.

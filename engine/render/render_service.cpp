@@ -18,6 +18,15 @@ RenderService::RenderService(World& world) : world_(world) {
 void RenderService::renderFrame() {
     world_.service<UiLayout>().layoutAll();
     if (!gpu::hasContext()) return;
+    bool drawn = drawEveryFrame_ || drawNext_;
+    drawNext_ = false;
+    if (drawn)
+        draw();
+    else
+        skip();
+}
+
+void RenderService::draw() {
     // What no camera covers shows black, not an older frame.
     Graphics::clear(nullptr, Color{0, 0, 0, 1});
     std::vector<Canvas*> canvases = Canvas::rootCanvasesInDrawOrder(world_);
@@ -38,6 +47,15 @@ void RenderService::renderFrame() {
         warnedNoMainCamera_ = true;
     }
     RenderTexture::endFrame();
+    gpu::finishFrameStats();
+    ++framesDrawn_;
+    // Nothing paces an offscreen surface (a window waits in its buffer swap): without a wait here
+    // the GL's queue of frames, and the memory it holds, would grow with every frame.
+    if (gpu::surface() == gpu::Surface::Offscreen) gpu::finish();
+}
+
+void RenderService::skip() {
+    for (Camera* camera : Camera::allCameras(world_)) camera->skipFrame();
     gpu::finishFrameStats();
 }
 

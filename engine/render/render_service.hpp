@@ -4,6 +4,13 @@
 // last, the render-target pool takes back the frame's temporaries. The
 // first camera that wakes up makes this service; without a GL context it
 // only lays out.
+//
+// A window draws every frame. A headless run may draw only the frames that
+// somebody reads (a screenshot): the layout and every other part of the
+// frame run as always, cameras skip their drawing and their effects keep
+// their state (CameraEffect::onFrameNotDrawn).
+//   world.service<RenderService>().setDrawEveryFrame(false);
+//   render.drawNextFrame();  // the frame a screenshot will read
 #pragma once
 
 #include "engine/core/world.hpp"
@@ -16,9 +23,23 @@ public:
     /// One frame's layout and drawing; the render phase hook calls it.
     void renderFrame();
 
+    /// On (the default): every frame is drawn. Off: only the frames asked for with drawNextFrame().
+    void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
+    bool drawsEveryFrame() const { return drawEveryFrame_; }
+    /// The next frame is drawn even when not every frame is.
+    void drawNextFrame() { drawNext_ = true; }
+    /// Frames drawn so far (with a GL context).
+    long framesDrawn() const { return framesDrawn_; }
+
 private:
+    void draw();
+    void skip();
+
     World& world_;
     bool warnedNoMainCamera_ = false;
+    bool drawEveryFrame_ = true;
+    bool drawNext_ = false;
+    long framesDrawn_ = 0;
 };
 
 }  // namespace engine

@@ -1,12 +1,11 @@
 #include "engine/render/screenshot.hpp"
 
-#include <stb_image_write.h>
-
 #include <cstring>
 
 #include "engine/core/screen.hpp"
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
+#include "engine/render/png_file.hpp"
 #include "engine/render/render_texture.hpp"
 
 namespace engine {
@@ -35,15 +34,11 @@ PixelImage Screenshot::capture(RenderTexture* source) {
 }
 
 bool Screenshot::writePng(const std::string& path, const PixelImage& image, std::string* error) {
-    if (image.width <= 0 || image.height <= 0) {
+    if (image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
         if (error) *error = "nothing to write: no picture";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return writePngFile(path, image.width, image.height, image.rgba.data(), error);
 }
 
 bool Screenshot::save(const std::string& path, std::string* error) {

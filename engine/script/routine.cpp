@@ -8,11 +8,8 @@
 namespace engine {
 namespace {
 
-// Frame times are floats summed up; without some slack 0.1 s at 50 fps would take 6 frames.
-constexpr double kEpsilon = 1e-4;
-
 // Unique across worlds, so a handle from an old world never names a routine of a new one.
-uint64_t nextSerial = 1;
+uint64_t nextRoutineSerial = 1;
 
 // Destroyed, marked for destruction (itself or a node above it), or on an inactive node.
 bool unusableOwner(const Component* c) {
@@ -107,7 +104,7 @@ RoutineHandle RoutineService::start(Component* owner, Routine::Handle h) {
     e.top = e.current = h;
     e.service = this;
     e.owner = owner;
-    e.serial = nextSerial++;
+    e.serial = nextRoutineSerial++;
     h.promise().entry = &e;
     active_.push_back(index);
     RoutineHandle handle(index, e.serial);
@@ -165,7 +162,7 @@ void RoutineService::tick() {
             destroyFrame(e);
             continue;
         }
-        if (frame < e.wakeFrame || now + kEpsilon < e.wakeTime) continue;
+        if (frame < e.wakeFrame || now + kTimeSlack < e.wakeTime) continue;
         drive(e);
     }
     size_t kept = 0;

@@ -6,11 +6,8 @@
 namespace engine {
 namespace {
 
-// Frame times are floats summed up, so "the duration has passed" allows for their rounding.
-constexpr double kEpsilon = 1e-4;
-
 // Unique across worlds, so a handle from an old world never names a tween of a new one.
-uint64_t nextSerial = 1;
+uint64_t nextTweenSerial = 1;
 
 }  // namespace
 
@@ -49,7 +46,7 @@ TweenHandle TweenService::start(Object* owner, float from, float to, float secon
         slots_.emplace_back();
     }
     Slot& s = slots_[index];
-    s.serial = nextSerial++;
+    s.serial = nextTweenSerial++;
     s.alive = true;
     s.delaying = false;
     s.owner = owner;
@@ -83,10 +80,10 @@ void TweenService::tick() {
         }
         s.elapsed += dt;
         if (s.delaying) {
-            if (s.elapsed <= kEpsilon) continue;
+            if (s.elapsed <= kTimeSlack) continue;
             s.delaying = false;
         }
-        const bool last = s.elapsed >= s.duration - kEpsilon;
+        const bool last = s.elapsed >= s.duration - kTimeSlack;
         const float value =
             last ? s.to
                  : s.from +

@@ -22,12 +22,16 @@ void Lumora_Atmosphere_Rain::setFade(float fade) {
     if (engine::Material* m = material.get()) m->setFloat("_Value", fade);
 }
 
-void Lumora_Atmosphere_Rain::onRenderImage(engine::RenderTexture& source,
-                                           engine::RenderTexture* destination) {
+void Lumora_Atmosphere_Rain::advanceClock() {
     // Wraps only past 100: exactly 100 is kept.
     float t = TimeX + world().clock().deltaTime();
     TimeX = t > 100 ? 0 : t;
     if (engine::Material* m = material.get()) m->setFloat("_TimeX", TimeX);
+}
+
+void Lumora_Atmosphere_Rain::onRenderImage(engine::RenderTexture& source,
+                                           engine::RenderTexture* destination) {
+    advanceClock();
     material.blit(source, destination);
 }
 

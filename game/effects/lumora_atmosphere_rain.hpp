@@ -22,6 +22,8 @@ public:
 
     /// Advances the clock by the frame time, then draws through the material.
     void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+    /// Advances the clock as a drawn frame would.
+    void onFrameNotDrawn() override { advanceClock(); }
 
     float timeX() const { return TimeX; }
     /// Sets the clock (where a scene wants the rain to start mid-fall).
@@ -31,6 +33,8 @@ protected:
     void writeInitial(engine::Material& m) const override;
 
 private:
+    void advanceClock();
+
     float TimeX = 1;
 };
 

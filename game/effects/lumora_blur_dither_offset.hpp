@@ -16,6 +16,8 @@ public:
     void setDistance(engine::Vec2 distance);
 
     void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+    /// Makes the material as a drawn frame does, so it exists on the same frames either way.
+    void onFrameNotDrawn() override { getMaterial(); }
 
     /// The material as it is now (nothing is made here).
     engine::Material* currentMaterial() const { return material.get(); }

@@ -21,6 +21,8 @@ public:
     void setRadius(float v);
 
     void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+    /// Makes the material as a drawn frame does, so it exists on the same frames either way.
+    void onFrameNotDrawn() override { getMaterial(); }
 
     /// The material as it is now (nothing is made here); null when there is none.
     engine::Material* currentMaterial() const { return material.get(); }

@@ -34,6 +34,12 @@ void Lumora_Glow_Glow_Color::setAmountThres(float amount, float threshold) {
     }
 }
 
+void Lumora_Glow_Glow_Color::leaveWideBlur(engine::Material& m) const { m.setFloat("_Amount", 2 * Amount); }
+
+void Lumora_Glow_Glow_Color::onFrameNotDrawn() {
+    if (engine::Material* m = material.get()) leaveWideBlur(*m);
+}
+
 void Lumora_Glow_Glow_Color::onRenderImage(engine::RenderTexture& source,
                                            engine::RenderTexture* destination) {
     using engine::Graphics;
@@ -50,8 +56,7 @@ void Lumora_Glow_Glow_Color::onRenderImage(engine::RenderTexture& source,
     Graphics::blit(&source, a, m, kBrightPart);
     Graphics::blit(a, b, m, kBlurHorizontal);
     Graphics::blit(b, a, m, kBlurVertical);
-    // The second, wider pair; "_Amount" stays doubled, so later frames run both pairs wide.
-    m->setFloat("_Amount", 2 * Amount);
+    leaveWideBlur(*m);
     Graphics::blit(a, b, m, kBlurHorizontal);
     Graphics::blit(b, a, m, kBlurVertical);
     m->setTexture("_MainTex2", a);

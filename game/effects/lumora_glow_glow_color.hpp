@@ -22,11 +22,16 @@ public:
 
     /// A bright pass and two blur passes at half size, then the glow over the frame.
     void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+    /// Leaves "_Amount" doubled, as a drawn frame does.
+    void onFrameNotDrawn() override;
 
 protected:
     void writeInitial(engine::Material& m) const override;
 
 private:
+    /// The second, wider pair of blurs: "_Amount" doubled, and it stays so for later frames.
+    void leaveWideBlur(engine::Material& m) const;
+
     static constexpr int FastFilter = 2;
 };
 

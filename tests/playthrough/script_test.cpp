@@ -34,7 +34,7 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
         {"scroll 0 -3 //page", StepKind::Scroll, {0, -3}, "//page", "", ""},
         {"shot 01-title", StepKind::Shot, {}, "01-title", "", ""},
         {"mixer MusicVol -80", StepKind::SetMixer, {-80}, "MusicVol", "", ""},
-        {"expect pref chapter 2", StepKind::ExpectPref, {2}, "chapter", "", ""},
+        {"expect pref chapter 2", StepKind::ExpectPref, {}, "chapter", "", ""},
         {"expect scene home", StepKind::ExpectScene, {}, "home", "", ""},
         {"expect inactive //chapters   # a comment", StepKind::ExpectInactive, {}, "//chapters", "", ""},
         {"expect text //title \"a \\\"b\\\"\\nc\"", StepKind::ExpectText, {}, "//title", "", "a \"b\"\nc"},
@@ -63,6 +63,8 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
         EXPECT_EQ(s.text, c.text) << c.line;
         EXPECT_EQ(s.value, c.value) << c.line;
     }
+    EXPECT_EQ(story::parseScript("expect pref chapter -5").steps.at(0).whole, -5);
+    EXPECT_EQ(story::parseScript("expect pref chapter 2147483647").steps.at(0).whole, 2147483647);
 }
 
 TEST(ScriptParse, MistakesNameTheirLineAndNothingRuns) {
@@ -77,6 +79,37 @@ TEST(ScriptParse, MistakesNameTheirLineAndNothingRuns) {
         "expect text //a \"open",     // unclosed quote
         "expect field Canvas/a.b 1",  // no component part
         "expect colour //a red",      // unknown expectation
+        // Numbers that no step can mean: each would have hung, passed falsely or done nothing.
+        "wait nan",
+        "wait inf",
+        "wait -1",
+        "wait 0",
+        "wait 1e30",
+        "wait 3601",
+        "drag 0 0 10 0 3e8",
+        "drag 0 0 10 0 -1",
+        "drag //pad nan 0 1",
+        "drag 0 0 1e6 0 1",
+        "tap nan 0",
+        "tap 0 inf",
+        "scroll nan nan",
+        "scroll 0 1e9",
+        "scroll 0 1 nan 0",
+        "mixer MusicVol inf",
+        "mixer MusicVol nan",
+        "mixer MusicVol -81",
+        "mixer MusicVol 21",
+        "expect pref chapter 2.9",
+        "expect pref chapter 2.0",
+        "expect pref chapter nan",
+        "expect pref chapter 1e20",
+        "expect pref chapter 2147483648",
+        "expect pref chapter two",
+        "expect position //photo nan nan",
+        "expect position //photo 0 inf",
+        "expect field Canvas/a:T.f nan",
+        "expect field Canvas/a:T.f \"[1, inf]\"",
+        "expect field Canvas/a:T.f 1e999",
     };
     for (const char* bad : cases) {
         auto r = story::parseScript(std::string("wait 1\n") + bad + "\n");

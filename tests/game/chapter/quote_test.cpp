@@ -19,16 +19,15 @@
 #include "engine/ui/ui_types.hpp"
 #include "game/game_types.hpp"
 #include "tests/game/chapter/chapter_fixture.hpp"
+#include "tests/support/frames.hpp"
 
 using namespace chaptertest;
 using story::Quote;
 
 namespace {
 
-constexpr int kFps = 30;
-
-/// Frames a routine's wait of `s` seconds takes at 30 fps (a zero wait still takes one).
-int framesFor(double s) { return std::max(1, static_cast<int>(std::ceil(s * kFps - 1e-3))); }
+using testsupport::framesFor;
+using testsupport::kFps;
 
 /// UTF-16 code units of a UTF-8 string.
 size_t units(const std::string& s) {

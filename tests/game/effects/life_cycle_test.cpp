@@ -4,14 +4,17 @@
 // effects as scene data.
 #include "effects_support.hpp"
 #include "engine/data/data.hpp"
+#include "engine/render/render_service.hpp"
 #include "engine/render/render_types.hpp"
 #include "game/effects/effect_types.hpp"
+#include "game/effects/lumora_atmosphere_rain.hpp"
 #include "game/effects/lumora_blur_movie.hpp"
 #include "game/effects/lumora_glow_glow_color.hpp"
 
 namespace story_test {
 namespace {
 
+using story::Lumora_Atmosphere_Rain;
 using story::Lumora_Blur_Movie;
 using story::Lumora_Glow_Glow_Color;
 
@@ -163,6 +166,40 @@ TEST_F(EffectsTest, GlowAmountStaysDoubledAfterTheFirstFrame) {
     EXPECT_EQ(compare(wide, wideAgain).maxChannel, 0);
     EXPECT_EQ(compare(narrowThenWide, afterSetting).maxChannel, 0);
     EXPECT_FLOAT_EQ(glow->currentMaterial()->getFloat("_Amount"), 6);
+}
+
+// A headless run draws only the frames it reads: an effect whose drawing leaves a state behind
+// must leave it on the frames that are not drawn too, or the next drawn frame would differ.
+TEST_F(EffectsTest, AFrameNotDrawnLeavesEachEffectWhereADrawnOneWould) {
+    useScreen(540, 960);
+    showFixturePicture();
+    auto* rain = addEffect<Lumora_Atmosphere_Rain>();
+    auto* glow = addEffect<Lumora_Glow_Glow_Color>();
+    auto* blur = addEffect<Lumora_Blur_Movie>();
+    rain->setTimeX(10);
+    glow->setAmountThres(3, 0.2f);
+    auto& render = world->service<RenderService>();
+    render.setDrawEveryFrame(false);
+    world->step();
+    float dt = world->clock().deltaTime();
+    EXPECT_FLOAT_EQ(rain->timeX(), 10 + dt);
+    EXPECT_FLOAT_EQ(rain->currentMaterial()->getFloat("_TimeX", -1), 10 + dt);
+    EXPECT_FLOAT_EQ(glow->currentMaterial()->getFloat("_Amount"), 6);
+    EXPECT_TRUE(blur->currentMaterial()) << "made on the first frame, drawn or not";
+
+    // The frame drawn next shows what a run that drew every frame shows.
+    render.drawNextFrame();
+    PixelImage afterSkipped = frame();
+    freshWorld();
+    useScreen(540, 960);
+    showFixturePicture();
+    rain = addEffect<Lumora_Atmosphere_Rain>();
+    glow = addEffect<Lumora_Glow_Glow_Color>();
+    addEffect<Lumora_Blur_Movie>();
+    rain->setTimeX(10);
+    glow->setAmountThres(3, 0.2f);
+    frame();
+    EXPECT_EQ(compare(afterSkipped, frame()).maxChannel, 0);
 }
 
 // Both effects as a scene writes them, through the registry the loader uses.

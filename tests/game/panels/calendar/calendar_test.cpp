@@ -15,6 +15,7 @@
 #include "engine/core/random.hpp"
 #include "game/chapter/chapter.hpp"
 #include "tests/game/chapter/chapter_fixture.hpp"
+#include "tests/support/frames.hpp"
 
 namespace {
 
@@ -24,11 +25,9 @@ using engine::Vec2;
 using story::Calendar;
 using story::Chapter;
 
-constexpr int kFps = 30;
+using testsupport::framesFor;
+using testsupport::kFps;
 constexpr int kYear = 2031;
-
-/// Frames that `co_await wait(s)` takes on the 30 fps clock: the first frame at least s later.
-int framesFor(double s) { return std::max(1, static_cast<int>(std::ceil(s * kFps - 0.003))); }
 
 std::string label(const char* month, int year) {
     return std::string(month) + "\n<size=80%>" + std::to_string(year);

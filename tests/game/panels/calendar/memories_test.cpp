@@ -11,15 +11,15 @@
 
 #include "game/chapter/chapter.hpp"
 #include "render_test_support.hpp"
+#include "tests/support/frames.hpp"
 
 namespace {
 
 using namespace engine;
 using story::Memories;
 
-constexpr int kFps = 30;
-
-int framesFor(double s) { return std::max(1, static_cast<int>(std::ceil(s * kFps - 0.003))); }
+using testsupport::framesFor;
+using testsupport::kFps;
 
 class MemoriesTest : public story_test::GlTest {
 protected:

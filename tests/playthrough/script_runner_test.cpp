@@ -1,0 +1,117 @@
+// The runner between the script and the world: which frames it asks to be drawn, how a stop
+// request ends a run, and expectations that must not pass on a value that is no number; and
+// the script files it will read.
+#include "app/script_runner.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/script.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace {
+
+struct Played {
+    std::optional<std::string> failure;
+    std::vector<long> drawnFrames;  // the frame counts of the frames asked to be drawn
+    bool stopped = false;
+};
+
+/// Runs `script` on a bare world; `stopAfterFrame` > 0 asks the run to stop after that frame.
+Played play(const std::string& script, std::optional<std::string> fieldValue = {}, long stopAfterFrame = 0) {
+    engine::World world;
+    world.clock().setTargetFrameRate(30);
+    world.createNode("Canvas");
+    Played out;
+    bool drawNext = false;
+    story::RunnerHost host;
+    host.frame = [&] {
+        world.step();
+        if (drawNext) out.drawnFrames.push_back(world.clock().frameCount());
+        drawNext = false;
+    };
+    host.drawNextFrame = [&] { drawNext = true; };
+    host.shot = [](const std::string&) { return std::optional<std::string>{}; };
+    host.readField = [&](engine::Node*, const std::string&) { return fieldValue; };
+    host.stopRequested = [&]() -> std::optional<std::string> {
+        if (stopAfterFrame > 0 && world.clock().frameCount() >= stopAfterFrame) return "stopped by SIGTERM";
+        return std::nullopt;
+    };
+    auto parsed = story::parseScript(script);
+    EXPECT_FALSE(parsed.error) << *parsed.error;
+    story::ScriptRunner runner(world, host);
+    out.failure = runner.run(parsed.steps);
+    out.stopped = runner.stopped();
+    return out;
+}
+
+TEST(ScriptRunner, DrawsTheLastFrameBeforeEachScreenshotAndNoOther) {
+    // 30 frames of waiting, a tap's two frames, a drag's 1 + 3 + 1; expectations and the mixer
+    // run no frame, so the shot after them still reads the frame before them.
+    auto p = play(
+        "wait 1\nexpect scene \"\"\nshot a\n"
+        "tap 0 0\nshot b\nshot c\n"
+        "drag 0 0 10 0 0.1\nwait 0.5\nshot d\n");
+    EXPECT_FALSE(p.failure) << *p.failure;
+    EXPECT_EQ(p.drawnFrames, (std::vector<long>{30, 32, 52}));
+}
+
+TEST(ScriptRunner, AStopRequestEndsTheRunBetweenFramesAndSaysWhy) {
+    auto p = play("wait 3600\nwait 1\n", {}, 45);
+    ASSERT_TRUE(p.failure);
+    EXPECT_TRUE(p.stopped);
+    EXPECT_NE(p.failure->find("line 1: wait 3600"), std::string::npos) << *p.failure;
+    EXPECT_NE(p.failure->find("stopped by SIGTERM"), std::string::npos) << *p.failure;
+}
+
+TEST(ScriptRunner, AFieldThatIsNoNumberEqualsNoExpectedNumber) {
+    struct Case {
+        const char* found;
+        const char* expect;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"nan", "1", false},        {"null", "0", false},    {"[1.0, nan]", "\"[1, 0]\"", false},
+        {"0.5004", "0.5", true},    {"0.502", "0.5", false}, {"[1.0,2.0]", "\"[1, 2]\"", true},
+        {"\"text\"", "text", true}, {"true", "true", true},
+    };
+    for (const auto& c : cases) {
+        auto p = play(std::string("expect field Canvas:T.f ") + c.expect + "\n", std::string(c.found));
+        EXPECT_EQ(!p.failure, c.passes) << "found " << c.found << ", expected " << c.expect;
+    }
+}
+
+TEST(ScriptFile, OnlyAReadableRegularFileOfSaneSizeIsAScript) {
+    std::string dir = testsupport::scratchDir("script-files");
+    std::ofstream(dir + "/good.script") << "wait 1\n";
+    std::ofstream(dir + "/huge.script") << std::string(story::kMaxScriptBytes + 1, '#');
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder");
+    struct Case {
+        std::string path;
+        const char* why;  // empty: readable
+    };
+    const Case cases[] = {
+        {dir + "/good.script", ""},
+        {dir + "/folder", "not a regular file"},
+        {dir + "/pipe", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir + "/missing.script", "no such file"},
+        {dir + "/huge.script", "larger than"},
+    };
+    for (const auto& c : cases) {
+        auto file = story::readScriptFile(c.path);
+        if (!*c.why) {
+            EXPECT_FALSE(file.error) << c.path << ": " << *file.error;
+            EXPECT_EQ(file.text, "wait 1\n");
+        } else {
+            ASSERT_TRUE(file.error) << c.path;
+            EXPECT_NE(file.error->find(c.why), std::string::npos) << *file.error;
+        }
+    }
+}
+
+}  // namespace
