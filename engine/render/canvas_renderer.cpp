@@ -1,5 +1,7 @@
 #include "engine/render/canvas_renderer.hpp"
 
+#include <algorithm>
+
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/screen.hpp"
@@ -48,6 +50,10 @@ void CanvasRenderer::draw(const std::vector<Canvas*>& canvases, RenderTexture* t
         float m[16];
         canvasMatrix(*canvas, m);
         batch_.setMatrix(m);
+        float sf = canvas->scaleFactor();
+        if (!(sf > 0)) continue;
+        viewHalf_ = {static_cast<float>(Screen::width()) / (2 * sf),
+                     static_cast<float>(Screen::height()) / (2 * sf)};
         drawNode(canvas->node());
     }
     batch_.end();
@@ -92,10 +98,23 @@ void CanvasRenderer::drawImage(Image& image, float alpha) {
     Affine2 m = image.node()->localToWorld();
     const Vec2 pos[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}),
                          m.apply({r.x + r.width, r.y + r.height}), m.apply({r.x, r.y + r.height})};
+    // A picture wholly off the screen (a page not turned to yet) is neither drawn nor uploaded.
+    if (outsideView(pos)) return;
     // Textures are stored bottom row first, so v runs up like y.
     static const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const Color col[4] = {c, c, c, c};
     batch_.addQuad(pos, uv, col, sprite, material);
+}
+
+bool CanvasRenderer::outsideView(const Vec2 (&corners)[4]) const {
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return x1 < -viewHalf_.x || x0 > viewHalf_.x || y1 < -viewHalf_.y || y0 > viewHalf_.y;
 }
 
 void CanvasRenderer::drawMesh(const Graphic& graphic, float alpha) {

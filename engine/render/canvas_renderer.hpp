@@ -2,8 +2,9 @@
 // siblings on top) and hands its graphics to the sprite batch: images as
 // sprite quads over their rects through their world transforms, text labels
 // and line graphics as the meshes the text layer builds. Every colour's
-// alpha is multiplied by FadeGroup::effectiveAlpha. Cameras call this; the
-// canvases come in the order they should draw.
+// alpha is multiplied by FadeGroup::effectiveAlpha. Pictures wholly off the
+// screen are left out. Cameras call this; the canvases come in the order they
+// should draw.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
 private:
     void drawNode(Node* node);
     void drawImage(Image& image, float alpha);
+    /// Whether a quad (canvas units) lies wholly outside the canvas's view of the screen.
+    bool outsideView(const Vec2 (&corners)[4]) const;
     void drawMesh(const Graphic& graphic, float alpha);
     Texture* atlasTexture(const AtlasImage& atlas);
 
@@ -49,6 +52,7 @@ private:
     std::unordered_map<uint64_t, AtlasTexture> atlases_;
     std::vector<Vec2> pos_, uv_;
     std::vector<Color> col_;
+    Vec2 viewHalf_;  // half the screen in the current canvas's units
 };
 
 }  // namespace engine

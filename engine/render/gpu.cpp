@@ -19,6 +19,7 @@ struct State {
     GLuint screenColor = 0;
     int screenW = 0, screenH = 0;
     FrameStats stats, last;
+    uint64_t frameSerial = 1;
 };
 
 // Outlives every object: textures still in the object table at exit ask it about their names.
@@ -96,6 +97,9 @@ void finishFrameStats() {
     State& s = state();
     s.last = s.stats;
     s.stats = {};
+    ++s.frameSerial;
 }
+
+uint64_t frameSerial() { return state().frameSerial; }
 
 }  // namespace engine::gpu

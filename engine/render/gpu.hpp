@@ -43,6 +43,8 @@ struct FrameStats {
     int cameras = 0;
 };
 FrameStats& stats();
+/// Counts frames, drawn or not: it moves on at finishFrameStats().
+uint64_t frameSerial();
 /// The counters of the last finished frame.
 const FrameStats& lastFrameStats();
 void finishFrameStats();

@@ -6,6 +6,7 @@
 #include "engine/render/gpu.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_texture.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_layout.hpp"
 
@@ -13,6 +14,11 @@ namespace engine {
 
 RenderService::RenderService(World& world) : world_(world) {
     world.addPhaseHook(FramePhase::Render, [this] { renderFrame(); });
+}
+
+void RenderService::setDrawEveryFrame(bool every) {
+    drawEveryFrame_ = every;
+    Texture::setDecodeOnFirstUse(!every);
 }
 
 void RenderService::renderFrame() {
@@ -47,6 +53,7 @@ void RenderService::draw() {
         warnedNoMainCamera_ = true;
     }
     RenderTexture::endFrame();
+    if (!drawEveryFrame_) Texture::releasePicturesUnusedThisFrame();
     gpu::finishFrameStats();
     ++framesDrawn_;
     // Nothing paces an offscreen surface (a window waits in its buffer swap): without a wait here

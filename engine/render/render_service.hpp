@@ -8,7 +8,9 @@
 // A window draws every frame. A headless run may draw only the frames that
 // somebody reads (a screenshot): the layout and every other part of the
 // frame run as always, cameras skip their drawing and their effects keep
-// their state (CameraEffect::onFrameNotDrawn).
+// their state (CameraEffect::onFrameNotDrawn). So that many frames between
+// two drawn ones cost no memory, pictures are then decoded when first drawn
+// and handed back when a drawn frame does not use them (Texture).
 //   world.service<RenderService>().setDrawEveryFrame(false);
 //   render.drawNextFrame();  // the frame a screenshot will read
 #pragma once
@@ -24,7 +26,7 @@ public:
     void renderFrame();
 
     /// On (the default): every frame is drawn. Off: only the frames asked for with drawNextFrame().
-    void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
+    void setDrawEveryFrame(bool every);
     bool drawsEveryFrame() const { return drawEveryFrame_; }
     /// The next frame is drawn even when not every frame is.
     void drawNextFrame() { drawNext_ = true; }

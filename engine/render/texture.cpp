@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -71,6 +72,14 @@ void bleedIntoTransparent(int w, int h, uint8_t* rgba) {
 GLuint whiteName = 0;
 uint32_t whiteGeneration = 0;
 
+bool decodeOnFirstUse = false;
+
+// Every texture loaded from a file, for releasePicturesUnusedThisFrame().
+std::vector<Texture*>& filePictures() {
+    static auto* list = new std::vector<Texture*>;  // textures may outlive static destruction
+    return *list;
+}
+
 void releaseWhite() {
     if (whiteName) glDeleteTextures(1, &whiteName);
     whiteName = 0;
@@ -80,21 +89,57 @@ void releaseWhite() {
 
 Texture::~Texture() {
     if (name_ && nameIsCurrent()) glDeleteTextures(1, &name_);
+    if (!path_.empty()) {
+        auto& list = filePictures();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void Texture::setDecodeOnFirstUse(bool on) { decodeOnFirstUse = on; }
+
+void Texture::releasePicturesUnusedThisFrame() {
+    if (!gpu::hasContext()) return;
+    uint64_t frame = gpu::frameSerial();
+    for (Texture* t : filePictures()) {
+        if (!t->name_ || !t->nameIsCurrent() || t->lastUse_ == frame || !t->pixels_.empty()) continue;
+        glDeleteTextures(1, &t->name_);
+        t->name_ = 0;
+    }
+}
+
+bool Texture::decodeFromFile() {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(path_.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        std::fprintf(stderr, "render: cannot read picture '%s': %s\n", path_.c_str(), stbi_failure_reason());
+        unreadable_ = true;
+        return false;
+    }
+    setPixels(w, h, data);
+    stbi_image_free(data);
+    return true;
 }
 
 bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
 
 Texture* Texture::load(const std::string& path, std::string* error) {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) {
+    stbi_uc* data = nullptr;
+    bool known = decodeOnFirstUse ? stbi_info(path.c_str(), &w, &h, &channels) != 0
+                                  : (data = stbi_load(path.c_str(), &w, &h, &channels, 4)) != nullptr;
+    if (!known || w <= 0 || h <= 0) {
         if (error) *error = "cannot read picture '" + path + "': " + stbi_failure_reason();
+        if (data) stbi_image_free(data);
         return nullptr;
     }
     Texture* t = makeObject<Texture>();
-    t->setPixels(w, h, data);
+    t->setSize(w, h);
+    if (data) {
+        t->setPixels(w, h, data);
+        stbi_image_free(data);
+    }
     t->path_ = path;
-    stbi_image_free(data);
+    filePictures().push_back(t);
     return t;
 }
 
@@ -132,17 +177,11 @@ void Texture::applyFilter(bool mipmapped) {
 
 unsigned Texture::glName() {
     if (!gpu::hasContext()) return 0;
-    if (!nameIsCurrent()) {
-        // A name from a context that is gone is not ours to delete.
-        name_ = 0;
-        if (pixels_.empty() && !path_.empty()) {
-            int w = 0, h = 0, n = 0;
-            if (stbi_uc* data = stbi_load(path_.c_str(), &w, &h, &n, 4)) {
-                setPixels(w, h, data);
-                stbi_image_free(data);
-            }
-        }
-    }
+    // A name from a context that is gone is not ours to delete.
+    if (!nameIsCurrent()) name_ = 0;
+    lastUse_ = gpu::frameSerial();
+    // A picture from a file comes back from it: its first use, a new context, or released.
+    if (!name_ && pixels_.empty() && !path_.empty() && !unreadable_) decodeFromFile();
     if (!name_) {
         glGenTextures(1, &name_);
         generation_ = gpu::generation();

@@ -4,6 +4,13 @@
 // upload happens at first use, so sizes are known to layout and checks
 // before anything is drawn. Filtering is linear (or point) between mip levels, edges clamp;
 // fully transparent pixels take their visible neighbours' colour so edges do not darken.
+//
+// A run that draws only now and then (a headless run drawing the frames of its
+// screenshots) keeps pictures only while drawn frames use them: with
+// setDecodeOnFirstUse(true) a loaded picture is decoded when it is first
+// drawn instead of when it loads, and releasePicturesUnusedThisFrame() hands
+// back the GL copy of every loaded picture the frame did not draw; the next
+// frame that draws it decodes it from its file again.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,8 @@ public:
     int height() const { return height_; }
     /// The file it was loaded from; empty for made textures.
     const std::string& path() const { return path_; }
+    /// Whether it is on the GL now (uploaded in the current context and not handed back).
+    bool uploaded() const { return name_ && nameIsCurrent(); }
 
     FilterMode filter() const { return filter_; }
     void setFilter(FilterMode f);
@@ -40,6 +49,12 @@ public:
     virtual unsigned glName();
     /// A 1 x 1 white texture for untextured drawing. Render layer only.
     static unsigned whiteGlName();
+
+    /// On: pictures loaded from now on read only their size at load, their pixels at first use.
+    static void setDecodeOnFirstUse(bool on);
+    /// Frees the GL copy of every picture loaded from a file that this frame did not use (it is
+    /// read from its file again when a later frame draws it). Render layer only.
+    static void releasePicturesUnusedThisFrame();
 
 protected:
     void setSize(int w, int h) {
@@ -55,9 +70,14 @@ protected:
     uint32_t generation_ = 0;
 
 private:
+    /// Reads the pixels from the file; false (said once on stderr) when they cannot be read.
+    bool decodeFromFile();
+
     int width_ = 0;
     int height_ = 0;
     std::string path_;
+    bool unreadable_ = false;  // the file failed to decode once: not tried again every frame
+    uint64_t lastUse_ = 0;     // the frame (gpu::frameSerial) that last asked for the GL name
     FilterMode filter_ = FilterMode::Linear;
     bool filterDirty_ = true;
     std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload

@@ -91,5 +91,48 @@ TEST_F(ScreenshotTest, PngLoadsAtItsNativeSizeAndDrawsUpright) {
     EXPECT_NE(error.find("bad.png"), std::string::npos) << error;
 }
 
+// A run that draws now and then keeps a picture only while drawn frames use it: read from its
+// file when first drawn, handed back when a drawn frame leaves it out or it is off the screen,
+// and read again when it is drawn again.
+TEST_F(ScreenshotTest, PicturesLiveOnTheGlOnlyWhileDrawnFramesShowThem) {
+    PixelImage red;
+    red.width = red.height = 4;
+    red.rgba.assign(4 * 4 * 4, 255);
+    for (size_t i = 0; i < red.rgba.size(); i += 4) red.rgba[i + 1] = red.rgba[i + 2] = 0;
+    std::string path = tempPath("red.png");
+    ASSERT_TRUE(Screenshot::writePng(path, red));
+    auto& render = world->service<RenderService>();
+    render.setDrawEveryFrame(false);
+    Texture* shown = Texture::load(path);
+    Texture* elsewhere = Texture::load(path);
+    ASSERT_TRUE(shown && elsewhere);
+    EXPECT_EQ(shown->width(), 4) << "the size is known before the pixels are read";
+    makeCamera();
+    makeCanvas();
+    Image* image = addImage(canvas->node(), {0, 0}, {20, 20}, Color::white(), shown);
+    addImage(canvas->node(), {float(kScreenW), 0}, {20, 20}, Color::white(), elsewhere);  // off the screen
+
+    struct Step {
+        bool draw, imageActive, shownUploaded;
+    } const steps[] = {
+        {false, true, false},  // a frame not drawn reads nothing
+        {true, true, true},    // drawn: read from the file and uploaded
+        {false, false, true},  // not drawn: nothing changes
+        {true, false, false},  // drawn without it: handed back
+        {true, true, true},    // drawn again: read again
+    };
+    for (const Step& s : steps) {
+        image->node()->setActive(s.imageActive);
+        if (s.draw) render.drawNextFrame();
+        PixelImage img = frame();
+        EXPECT_EQ(shown->uploaded(), s.shownUploaded);
+        EXPECT_FALSE(elsewhere->uploaded()) << "a picture off the screen is not drawn";
+        if (s.draw && s.imageActive) EXPECT_TRUE(near(atCanvas(img, {0, 0}), {1, 0, 0, 1}));
+    }
+    render.setDrawEveryFrame(true);
+    destroyNow(shown);
+    destroyNow(elsewhere);
+}
+
 }  // namespace
 }  // namespace story_test
