@@ -1,5 +1,7 @@
 // story: plays the story in a window, or headless from a script, or checks
 // every scene and template. See README.md and docs/script.md.
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -42,6 +44,10 @@ int check(const Options& options) {
 int headless(const Options& options) {
     // First, so that a signal at any later point is noted rather than lost or fatal.
     story::installStopSignals();
+    // Pictures and render targets come and go in blocks of megabytes. With a fixed threshold the
+    // allocator maps each such block on its own and gives it back when it is freed; its adaptive
+    // default would keep them in the heap, and a long run's memory would only grow.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // A script that cannot be played is known before anything starts.
     auto steps = story::loadScript(options.script);
     if (!steps) return 2;

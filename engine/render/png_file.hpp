@@ -9,8 +9,14 @@
 
 namespace engine {
 
-/// Writes `rgba` (rows from the top, 4 bytes a pixel) to `path`; false, with `error` set, when it
-/// cannot.
-bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba, std::string* error);
+struct PngOptions {
+    bool bottomRowFirst = false;  // the rows come as GL reads them back
+    bool opaque = false;          // every alpha written as 255
+};
+
+/// Writes `rgba` (4 bytes a pixel, rows from the top unless the options say otherwise) to `path`;
+/// false, with `error` set, when it cannot.
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba, std::string* error,
+                  PngOptions options = {});
 
 }  // namespace engine

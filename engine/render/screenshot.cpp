@@ -1,5 +1,6 @@
 #include "engine/render/screenshot.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/screen.hpp"
@@ -16,20 +17,30 @@ Color PixelImage::at(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-PixelImage Screenshot::capture(RenderTexture* source) {
+namespace {
+
+// The pixels as GL reads them: bottom row first.
+PixelImage readBack(RenderTexture* source) {
     PixelImage img;
-    if (!gpu::hasContext()) return img;
     img.width = source ? source->width() : Screen::width();
     img.height = source ? source->height() : Screen::height();
     glBindFramebuffer(GL_FRAMEBUFFER, source ? source->framebuffer() : gpu::screenFramebuffer());
-    std::vector<uint8_t> raw(static_cast<size_t>(img.width) * img.height * 4);
+    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    // GL reads bottom row first; pictures are stored top row first.
-    img.rgba.resize(raw.size());
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    return img;
+}
+
+}  // namespace
+
+PixelImage Screenshot::capture(RenderTexture* source) {
+    if (!gpu::hasContext()) return {};
+    PixelImage img = readBack(source);
+    // Pictures are stored top row first.
     size_t row = static_cast<size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(img.rgba.data() + y * row, raw.data() + (img.height - 1 - y) * row, row);
+    for (int top = 0, bottom = img.height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(img.rgba.begin() + top * row, img.rgba.begin() + (top + 1) * row,
+                         img.rgba.begin() + bottom * row);
     return img;
 }
 
@@ -46,10 +57,10 @@ bool Screenshot::save(const std::string& path, std::string* error) {
         if (error) *error = "no GL context to read the screen from";
         return false;
     }
-    PixelImage img = capture();
+    PixelImage img = readBack(nullptr);
     // The screen is opaque; a camera that kept transparency must not punch holes into the file.
-    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-    return writePng(path, img, error);
+    return writePngFile(path, img.width, img.height, img.rgba.data(), error,
+                        {.bottomRowFirst = true, .opaque = true});
 }
 
 }  // namespace engine

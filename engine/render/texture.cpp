@@ -26,6 +26,10 @@ std::vector<uint8_t> flipRows(int w, int h, const uint8_t* rgba) {
 void bleedIntoTransparent(int w, int h, uint8_t* rgba) {
     constexpr int kRings = 16;  // enough for the mip levels a picture is shown at
     const size_t n = static_cast<size_t>(w) * h;
+    // Most pages are opaque: nothing to do.
+    bool anyTransparent = false;
+    for (size_t i = 0; i < n && !anyTransparent; ++i) anyTransparent = rgba[i * 4 + 3] == 0;
+    if (!anyTransparent) return;
     std::vector<uint8_t> filled(n);
     std::vector<size_t> ring, next;
     for (size_t i = 0; i < n; ++i) filled[i] = rgba[i * 4 + 3] > 0;
