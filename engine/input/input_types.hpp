@@ -1,6 +1,6 @@
 // The input layer's part of scene data: EventSystem and InputHook as component types.
-// Call registerInputTypes(registry()) once at start. An input hook's entries are written by kind,
-// each key adding one entry whose handlers are the bindings listed:
+// The app calls registerInputTypes on its registry once at start. An input hook's entries are written by
+// kind, each key adding one entry whose handlers are the bindings listed:
 //   {"type": "InputHook", "drag": [{"target": "@/Canvas/map:Panner", "op": "pan"}], "drop": [...]}
 // Read back, a kind lists one {"bindings", "listeners"} per entry of that kind, in order.
 // An operation may take the event itself (`void pan(const PointerEvent&)`, bound with "$0"); include

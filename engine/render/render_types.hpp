@@ -1,5 +1,5 @@
 // The render layer's part of scene data: Camera and the CameraEffect base as component types,
-// and the Texture and Shader resource types. Call registerRenderTypes(registry()) once at start.
+// and the Texture and Shader resource types. The app calls registerRenderTypes on its registry once at start.
 //   Texture "art/home/title"  ->  assets/art/home/title.png (decoded on the CPU, uploaded at first use)
 //   Shader  "Effects/Fade"    ->  assets/shaders/Effects/Fade.glsl (parsed at load, compiled at first use)
 // The validator only looks for texture files; shaders it parses, since that needs no GL context.

@@ -1,6 +1,6 @@
 // The UI layer's part of scene data: canvases, fade groups, graphics, buttons and toggles, the
 // free scroll view, the vertical layout group and the animator as component types, and animator
-// controllers as a resource type. Call registerUiTypes(registry()) once at start.
+// controllers as a resource type. The app calls registerUiTypes on its registry once at start.
 //   {"type": "Animator", "controller": "stars/twinkle"}   ->  assets/animations/stars/twinkle.json
 //   {"type": "VerticalLayoutGroup", "padding": {"top": 20, "left": 8}}  (or one number for all sides)
 // Sprites and animation frames are the render layer's textures: a program that calls this links

@@ -8,7 +8,7 @@
 
 namespace story {
 
-void _Glintra_BrokenScreen::onEnable() {
+void Glintra_BrokenScreen::onEnable() {
     CanvasImage = node()->getComponent<engine::Image>();
     engine::Image* image = CanvasImage.get();
     if (!image) return;
@@ -25,12 +25,12 @@ void _Glintra_BrokenScreen::onEnable() {
     m->setVector("_ScreenResolution", screenResolution());
 }
 
-void _Glintra_BrokenScreen::setFade(float fade) {
+void Glintra_BrokenScreen::setFade(float fade) {
     Fade = fade;
     engine::Image* image = CanvasImage.get();
     if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_Fade", Fade);
 }
 
-void _Glintra_BrokenScreen::onDisable() { placed.remove(CanvasImage.get()); }
+void Glintra_BrokenScreen::onDisable() { placed.remove(CanvasImage.get()); }
 
 }  // namespace story

@@ -12,7 +12,7 @@
 
 namespace story {
 
-class _Glintra_BrokenScreen : public engine::Component {
+class Glintra_BrokenScreen : public engine::Component {
 public:
     float Fade = 1;
     float Shadow = 1;

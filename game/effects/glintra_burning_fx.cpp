@@ -6,7 +6,7 @@
 
 namespace story {
 
-void _Glintra_BurningFX::awake() {
+void Glintra_BurningFX::awake() {
     CanvasImage = node()->getComponent<engine::Image>();
     engine::Image* image = CanvasImage.get();
     if (!image) return;
@@ -14,7 +14,7 @@ void _Glintra_BurningFX::awake() {
     image->material()->setFloat("_Alpha", 0);
 }
 
-void _Glintra_BurningFX::update() {
+void Glintra_BurningFX::update() {
     float t = currTime / maxTime;
     if (t >= 1) {
         goUp = !goUp;

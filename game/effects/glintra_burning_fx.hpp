@@ -12,7 +12,7 @@
 
 namespace story {
 
-class _Glintra_BurningFX : public engine::Component {
+class Glintra_BurningFX : public engine::Component {
 protected:
     void awake() override;
     void update() override;

@@ -4,20 +4,20 @@
 
 namespace story {
 
-void _Glintra_Heat::awake() {
+void Glintra_Heat::awake() {
     if (auto* image = node()->getComponent<engine::Image>()) CanvasImage = image;
 }
 
-void _Glintra_Heat::onEnable() {
+void Glintra_Heat::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create(shader);
     placed.place(*image, m);
-    m->setFloat("_Alpha", 1 - _Alpha);
+    m->setFloat("_Alpha", 1 - Alpha);
     m->setFloat("_Distortion", Heat);
     m->setFloat("_Speed", Speed);
 }
 
-void _Glintra_Heat::onDisable() { placed.remove(CanvasImage.get()); }
+void Glintra_Heat::onDisable() { placed.remove(CanvasImage.get()); }
 
 }  // namespace story

@@ -14,9 +14,9 @@
 
 namespace story {
 
-class _Glintra_Heat : public engine::Component {
+class Glintra_Heat : public engine::Component {
 public:
-    float _Alpha = 1;
+    float Alpha = 1;
     float Heat = 1;
     float Speed = 1;
 

@@ -15,9 +15,9 @@ engine::Material* materialOf(const engine::Ref<engine::Image>& image) {
 
 }  // namespace
 
-void _Glintra_Liquify::awake() { CanvasImage = node()->getComponent<engine::Image>(); }
+void Glintra_Liquify::awake() { CanvasImage = node()->getComponent<engine::Image>(); }
 
-void _Glintra_Liquify::onEnable() {
+void Glintra_Liquify::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create(shader);
@@ -26,7 +26,7 @@ void _Glintra_Liquify::onEnable() {
         setEnabled(false);
         return;
     }
-    m->setFloat("_Alpha", 1 - _Alpha);
+    m->setFloat("_Alpha", 1 - Alpha);
     m->setFloat("_Distortion", 4);
     m->setFloat("_Speed", 1);
     m->setFloat("EValue", 1);
@@ -34,21 +34,21 @@ void _Glintra_Liquify::onEnable() {
     m->setFloat("TurnToLiquid", TurnToLiquid);
 }
 
-void _Glintra_Liquify::start() {
+void Glintra_Liquify::start() {
     if (engine::Material* m = materialOf(CanvasImage))
         m->setTexture("_MainTex2", engine::resource<engine::Texture>("_Glintra_WaterTXT"));
 }
 
-void _Glintra_Liquify::setAlpha(float a) {
-    _Alpha = a;
+void Glintra_Liquify::setAlpha(float a) {
+    Alpha = a;
     if (engine::Material* m = materialOf(CanvasImage)) m->setFloat("_Alpha", 1 - a);
 }
 
-void _Glintra_Liquify::setTurnToLiquid(float liq) {
+void Glintra_Liquify::setTurnToLiquid(float liq) {
     TurnToLiquid = liq;
     if (engine::Material* m = materialOf(CanvasImage)) m->setFloat("TurnToLiquid", liq);
 }
 
-void _Glintra_Liquify::onDisable() { placed.remove(CanvasImage.get()); }
+void Glintra_Liquify::onDisable() { placed.remove(CanvasImage.get()); }
 
 }  // namespace story

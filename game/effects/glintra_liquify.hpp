@@ -15,9 +15,9 @@
 
 namespace story {
 
-class _Glintra_Liquify : public engine::Component {
+class Glintra_Liquify : public engine::Component {
 public:
-    float _Alpha = 1;
+    float Alpha = 1;
     float TurnToLiquid = 0.052f;
 
     void setAlpha(float a);

@@ -8,12 +8,12 @@
 
 namespace story {
 
-void _Glintra_Rain::awake() {
+void Glintra_Rain::awake() {
     CanvasImage = node()->getComponent<engine::Image>();
     Texture2 = engine::resource<engine::Texture>("Lumora_Atmosphere_Rain_FX");
 }
 
-void _Glintra_Rain::onEnable() {
+void Glintra_Rain::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create("Lumora/Atmosphere_Rain");
@@ -32,19 +32,19 @@ void _Glintra_Rain::onEnable() {
     m->setVector("_ScreenResolution", screenResolution(2));
 }
 
-void _Glintra_Rain::update() {
+void Glintra_Rain::update() {
     TimeX += world().clock().deltaTime();
     if (TimeX > 100) TimeX = 0;  // keeps the shader's clock in a range floats hold finely
     engine::Image* image = CanvasImage.get();
     if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_TimeX", TimeX);
 }
 
-void _Glintra_Rain::setFade(float fade) {
+void Glintra_Rain::setFade(float fade) {
     Fade = fade;
     engine::Image* image = CanvasImage.get();
     if (engine::Material* m = image ? image->material() : nullptr) m->setFloat("_Value", Fade);
 }
 
-void _Glintra_Rain::onDisable() { placed.remove(CanvasImage.get()); }
+void Glintra_Rain::onDisable() { placed.remove(CanvasImage.get()); }
 
 }  // namespace story

@@ -13,7 +13,7 @@
 
 namespace story {
 
-class _Glintra_Rain : public engine::Component {
+class Glintra_Rain : public engine::Component {
 public:
     float Fade = 1;
     float Intensity = 0.5f;

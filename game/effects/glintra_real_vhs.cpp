@@ -7,13 +7,13 @@
 
 namespace story {
 
-void _Glintra_realVHS::awake() {
+void Glintra_realVHS::awake() {
     CanvasImage = node()->getComponent<engine::Image>();
     VHS = engine::resource<engine::Texture>("Lumora_VHS1");
     VHS2 = engine::resource<engine::Texture>("Lumora_VHS2");
 }
 
-void _Glintra_realVHS::onEnable() {
+void Glintra_realVHS::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
     engine::Material* m = engine::Material::create("Lumora/Real_VHS");
@@ -33,7 +33,7 @@ void _Glintra_realVHS::onEnable() {
     m->setVector("_ScreenResolution", screenResolution(2));
 }
 
-void _Glintra_realVHS::changeParam(float tracking, float glitch, float noise, float contrast) {
+void Glintra_realVHS::changeParam(float tracking, float glitch, float noise, float contrast) {
     TRACKING = tracking;
     GLITCH = glitch;
     NOISE = noise;

@@ -13,7 +13,7 @@
 
 namespace story {
 
-class _Glintra_realVHS : public engine::Component {
+class Glintra_realVHS : public engine::Component {
 public:
     float TRACKING = 0.212f;
     float JITTER = 1;

@@ -10,40 +10,40 @@
 namespace story {
 
 void registerImageEffectTypes(engine::TypeRegistry& types) {
-    types.add<_Glintra_Rain>("_Glintra_Rain")
-        .field("Fade", &_Glintra_Rain::Fade)
-        .field("Intensity", &_Glintra_Rain::Intensity)
-        .field("DirectionX", &_Glintra_Rain::DirectionX)
-        .field("Size", &_Glintra_Rain::Size)
-        .field("Speed", &_Glintra_Rain::Speed)
-        .field("Distortion", &_Glintra_Rain::Distortion)
-        .op("setFade", &_Glintra_Rain::setFade);
+    types.add<Glintra_Rain>("_Glintra_Rain")
+        .field("Fade", &Glintra_Rain::Fade)
+        .field("Intensity", &Glintra_Rain::Intensity)
+        .field("DirectionX", &Glintra_Rain::DirectionX)
+        .field("Size", &Glintra_Rain::Size)
+        .field("Speed", &Glintra_Rain::Speed)
+        .field("Distortion", &Glintra_Rain::Distortion)
+        .op("setFade", &Glintra_Rain::setFade);
 
-    types.add<_Glintra_realVHS>("_Glintra_realVHS")
-        .field("TRACKING", &_Glintra_realVHS::TRACKING)
-        .field("JITTER", &_Glintra_realVHS::JITTER)
-        .field("GLITCH", &_Glintra_realVHS::GLITCH)
-        .field("NOISE", &_Glintra_realVHS::NOISE)
-        .field("Constrast", &_Glintra_realVHS::Constrast)
-        .op("changeParam", &_Glintra_realVHS::changeParam);
+    types.add<Glintra_realVHS>("_Glintra_realVHS")
+        .field("TRACKING", &Glintra_realVHS::TRACKING)
+        .field("JITTER", &Glintra_realVHS::JITTER)
+        .field("GLITCH", &Glintra_realVHS::GLITCH)
+        .field("NOISE", &Glintra_realVHS::NOISE)
+        .field("Constrast", &Glintra_realVHS::Constrast)
+        .op("changeParam", &Glintra_realVHS::changeParam);
 
-    types.add<_Glintra_BrokenScreen>("_Glintra_BrokenScreen")
-        .field("Fade", &_Glintra_BrokenScreen::Fade)
-        .field("Shadow", &_Glintra_BrokenScreen::Shadow)
-        .op("setFade", &_Glintra_BrokenScreen::setFade);
+    types.add<Glintra_BrokenScreen>("_Glintra_BrokenScreen")
+        .field("Fade", &Glintra_BrokenScreen::Fade)
+        .field("Shadow", &Glintra_BrokenScreen::Shadow)
+        .op("setFade", &Glintra_BrokenScreen::setFade);
 
-    types.add<_Glintra_Liquify>("_Glintra_Liquify")
-        .field("_Alpha", &_Glintra_Liquify::_Alpha)
-        .field("TurnToLiquid", &_Glintra_Liquify::TurnToLiquid)
-        .op("setAlpha", &_Glintra_Liquify::setAlpha)
-        .op("setTurnToLiquid", &_Glintra_Liquify::setTurnToLiquid);
+    types.add<Glintra_Liquify>("_Glintra_Liquify")
+        .field("_Alpha", &Glintra_Liquify::Alpha)
+        .field("TurnToLiquid", &Glintra_Liquify::TurnToLiquid)
+        .op("setAlpha", &Glintra_Liquify::setAlpha)
+        .op("setTurnToLiquid", &Glintra_Liquify::setTurnToLiquid);
 
-    types.add<_Glintra_Heat>("_Glintra_Heat")
-        .field("_Alpha", &_Glintra_Heat::_Alpha)
-        .field("Heat", &_Glintra_Heat::Heat)
-        .field("Speed", &_Glintra_Heat::Speed);
+    types.add<Glintra_Heat>("_Glintra_Heat")
+        .field("_Alpha", &Glintra_Heat::Alpha)
+        .field("Heat", &Glintra_Heat::Heat)
+        .field("Speed", &Glintra_Heat::Speed);
 
-    types.add<_Glintra_BurningFX>("_Glintra_BurningFX");
+    types.add<Glintra_BurningFX>("_Glintra_BurningFX");
 }
 
 }  // namespace story

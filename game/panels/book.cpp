@@ -35,7 +35,7 @@ void Book::Drop(const engine::PointerEvent&) {
 
 engine::Routine Book::done() {
     // Removing the haze takes its material off the book image.
-    if (auto* heat = getComponent<_Glintra_Heat>()) engine::destroy(heat);
+    if (auto* heat = getComponent<Glintra_Heat>()) engine::destroy(heat);
     if (engine::Image* image = book.get()) image->touchTarget = false;
     co_await engine::wait(kReleaseDelay);
     engine::Ref<PageScroller> scroller = pageScrollerAbove(node(), 3);

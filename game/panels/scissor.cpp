@@ -70,7 +70,7 @@ void Scissor::Drop(const engine::PointerEvent&) {
 
 engine::Routine Scissor::done() {
     // Removing the haze takes its material off the scissor image.
-    if (auto* heat = getComponent<_Glintra_Heat>()) engine::destroy(heat);
+    if (auto* heat = getComponent<Glintra_Heat>()) engine::destroy(heat);
     if (engine::Image* front = scisFront.get()) front->touchTarget = false;
     co_await engine::wait(kReleaseDelay);
     PageScroller* scroller = pageScrollerAbove(node(), 3);

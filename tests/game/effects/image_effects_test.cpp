@@ -20,12 +20,12 @@
 namespace story_test {
 namespace {
 
-using story::_Glintra_BrokenScreen;
-using story::_Glintra_BurningFX;
-using story::_Glintra_Heat;
-using story::_Glintra_Liquify;
-using story::_Glintra_Rain;
-using story::_Glintra_realVHS;
+using story::Glintra_BrokenScreen;
+using story::Glintra_BurningFX;
+using story::Glintra_Heat;
+using story::Glintra_Liquify;
+using story::Glintra_Rain;
+using story::Glintra_realVHS;
 
 class ImageEffectsTest : public EffectsTest {
 protected:
@@ -49,9 +49,9 @@ TEST_F(ImageEffectsTest, ScreenResolutionHalvesOnlyTheWidthForRainAndTape) {
     Image* rain = plainImage();
     Image* tape = plainImage();
     Image* broken = plainImage();
-    rain->node()->addComponent<_Glintra_Rain>();
-    tape->node()->addComponent<_Glintra_realVHS>();
-    broken->node()->addComponent<_Glintra_BrokenScreen>();
+    rain->node()->addComponent<Glintra_Rain>();
+    tape->node()->addComponent<Glintra_realVHS>();
+    broken->node()->addComponent<Glintra_BrokenScreen>();
     EXPECT_EQ(rain->material()->getVector("_ScreenResolution"), (Vec4{540, 2341, 0, 0}));
     EXPECT_EQ(tape->material()->getVector("_ScreenResolution"), (Vec4{540, 2341, 0, 0}));
     EXPECT_EQ(broken->material()->getVector("_ScreenResolution"), (Vec4{1081, 2341, 0, 0}));
@@ -59,7 +59,7 @@ TEST_F(ImageEffectsTest, ScreenResolutionHalvesOnlyTheWidthForRainAndTape) {
 
 TEST_F(ImageEffectsTest, LiquifyInvertsItsAlpha) {
     Image* image = plainImage();
-    auto* liquify = image->node()->addComponent<_Glintra_Liquify>();
+    auto* liquify = image->node()->addComponent<Glintra_Liquify>();
     EXPECT_FLOAT_EQ(image->material()->getFloat("_Alpha", -1), 0);  // field 1: opaque
     EXPECT_FLOAT_EQ(image->material()->getFloat("TurnToLiquid"), 0.052f);
     const float cases[][2] = {{0, 1}, {1, 0}, {0.25f, 0.75f}};
@@ -75,7 +75,7 @@ TEST_F(ImageEffectsTest, LiquifyInvertsItsAlpha) {
 
 TEST_F(ImageEffectsTest, LiquifyWaterTextureIsSetOnlyOnItsFirstFrame) {
     Image* image = plainImage();
-    auto* liquify = image->node()->addComponent<_Glintra_Liquify>();
+    auto* liquify = image->node()->addComponent<Glintra_Liquify>();
     EXPECT_FALSE(image->material()->hasProperty("_MainTex2"));
     world->step();
     EXPECT_TRUE(image->material()->hasProperty("_MainTex2"));
@@ -91,7 +91,7 @@ TEST_F(ImageEffectsTest, LiquifyWaterTextureIsSetOnlyOnItsFirstFrame) {
 
 TEST_F(ImageEffectsTest, TapeChangeParamWithZerosKeepsJitter) {
     Image* image = plainImage();
-    auto* tape = image->node()->addComponent<_Glintra_realVHS>();
+    auto* tape = image->node()->addComponent<Glintra_realVHS>();
     tape->JITTER = 0.4f;
     tape->setEnabled(false);
     tape->setEnabled(true);
@@ -108,7 +108,7 @@ TEST_F(ImageEffectsTest, TapeChangeParamWithZerosKeepsJitter) {
 TEST_F(ImageEffectsTest, RemovedTapeStaysOnTheImageUntilABrokenScreenReplacesIt) {
     Image* image = picturedImage();
     PixelImage plain = frame();
-    auto* tape = image->node()->addComponent<_Glintra_realVHS>();
+    auto* tape = image->node()->addComponent<Glintra_realVHS>();
     tape->changeParam(1, 1, 1, 1);
     Ref<Material> tapeMaterial = image->material();
     destroy(tape);
@@ -119,7 +119,7 @@ TEST_F(ImageEffectsTest, RemovedTapeStaysOnTheImageUntilABrokenScreenReplacesIt)
     EXPECT_FLOAT_EQ(tapeMaterial->getFloat("NOISE"), 1);
     EXPECT_GT(compare(plain, afterRemoval).meanAbs, 2.0);  // still drawn through the tape
 
-    auto* broken = image->node()->addComponent<_Glintra_BrokenScreen>();
+    auto* broken = image->node()->addComponent<Glintra_BrokenScreen>();
     ASSERT_NE(image->material(), tapeMaterial.get());
     EXPECT_FLOAT_EQ(image->material()->getFloat("_Fade", -1), 1);
     broken->setFade(0.2f);
@@ -133,15 +133,15 @@ TEST_F(ImageEffectsTest, RemovingOneEffectAndEnablingAnotherLeavesTheNewOneShowi
         std::function<Component*(Node*)> addOld;
     };
     const Case cases[] = {
-        {"rain", [](Node* n) -> Component* { return n->addComponent<_Glintra_Rain>(); }},
-        {"broken screen", [](Node* n) -> Component* { return n->addComponent<_Glintra_BrokenScreen>(); }},
-        {"heat", [](Node* n) -> Component* { return n->addComponent<_Glintra_Heat>(); }},
-        {"tape", [](Node* n) -> Component* { return n->addComponent<_Glintra_realVHS>(); }},
+        {"rain", [](Node* n) -> Component* { return n->addComponent<Glintra_Rain>(); }},
+        {"broken screen", [](Node* n) -> Component* { return n->addComponent<Glintra_BrokenScreen>(); }},
+        {"heat", [](Node* n) -> Component* { return n->addComponent<Glintra_Heat>(); }},
+        {"tape", [](Node* n) -> Component* { return n->addComponent<Glintra_realVHS>(); }},
     };
     for (const Case& c : cases) {
         Image* image = plainImage();
         Component* old = c.addOld(image->node());
-        auto* liquify = image->node()->addComponent<_Glintra_Liquify>();
+        auto* liquify = image->node()->addComponent<Glintra_Liquify>();
         liquify->setEnabled(false);
         world->step();
 
@@ -165,14 +165,13 @@ TEST_F(ImageEffectsTest, WithoutImageEffectsFourOfFiveSwitchOffUnfilled) {
         bool staysOn;
     };
     const Case cases[] = {
-        {"rain", [](Node* n) -> Component* { return n->addComponent<_Glintra_Rain>(); }, "_Value", false},
-        {"tape", [](Node* n) -> Component* { return n->addComponent<_Glintra_realVHS>(); }, "TRACKING",
+        {"rain", [](Node* n) -> Component* { return n->addComponent<Glintra_Rain>(); }, "_Value", false},
+        {"tape", [](Node* n) -> Component* { return n->addComponent<Glintra_realVHS>(); }, "TRACKING", false},
+        {"broken", [](Node* n) -> Component* { return n->addComponent<Glintra_BrokenScreen>(); }, "_Fade",
          false},
-        {"broken", [](Node* n) -> Component* { return n->addComponent<_Glintra_BrokenScreen>(); }, "_Fade",
+        {"liquify", [](Node* n) -> Component* { return n->addComponent<Glintra_Liquify>(); }, "TurnToLiquid",
          false},
-        {"liquify", [](Node* n) -> Component* { return n->addComponent<_Glintra_Liquify>(); }, "TurnToLiquid",
-         false},
-        {"heat", [](Node* n) -> Component* { return n->addComponent<_Glintra_Heat>(); }, "_Distortion", true},
+        {"heat", [](Node* n) -> Component* { return n->addComponent<Glintra_Heat>(); }, "_Distortion", true},
     };
     for (const Case& c : cases) {
         Image* image = plainImage();
@@ -191,7 +190,7 @@ TEST_F(ImageEffectsTest, WithoutImageEffectsFourOfFiveSwitchOffUnfilled) {
 
 TEST_F(ImageEffectsTest, RainClockRunsAndWrapsPastOneHundred) {
     Image* image = plainImage();
-    auto* rain = image->node()->addComponent<_Glintra_Rain>();
+    auto* rain = image->node()->addComponent<Glintra_Rain>();
     world->step();
     float dt = world->clock().deltaTime();
     EXPECT_FLOAT_EQ(image->material()->getFloat("_TimeX"), 1 + dt);
@@ -210,7 +209,7 @@ TEST_F(ImageEffectsTest, RainClockRunsAndWrapsPastOneHundred) {
 
 TEST_F(ImageEffectsTest, BurningPulseClimbsThenFalls) {
     Image* image = plainImage();
-    image->node()->addComponent<_Glintra_BurningFX>();
+    image->node()->addComponent<Glintra_BurningFX>();
     EXPECT_FLOAT_EQ(image->material()->getFloat("_Alpha", -1), 0);
     world->step();
     EXPECT_FLOAT_EQ(image->material()->getFloat("_Distortion"), 0.02f);
@@ -236,24 +235,24 @@ TEST_F(ImageEffectsTest, PictureChangesMoreAsStrengthGrows) {
         float low, high;
     };
     const Case cases[] = {
-        {"rain", [](Node* n) -> Component* { return n->addComponent<_Glintra_Rain>(); },
+        {"rain", [](Node* n) -> Component* { return n->addComponent<Glintra_Rain>(); },
          [](Material& m, float s) { m.setFloat("_Value", s); }, 0.3f, 1},
-        {"tape", [](Node* n) -> Component* { return n->addComponent<_Glintra_realVHS>(); },
+        {"tape", [](Node* n) -> Component* { return n->addComponent<Glintra_realVHS>(); },
          [](Material& m, float s) {
              for (const char* p : {"TRACKING", "JITTER", "GLITCH", "NOISE"}) m.setFloat(p, s);
              m.setFloat("Brightness", 0);
              m.setFloat("CONTRAST", 0);
          },
          0.2f, 1},
-        {"broken screen", [](Node* n) -> Component* { return n->addComponent<_Glintra_BrokenScreen>(); },
+        {"broken screen", [](Node* n) -> Component* { return n->addComponent<Glintra_BrokenScreen>(); },
          [](Material& m, float s) { m.setFloat("_Fade", s); }, 0.08f, 0.2f},
-        {"liquify", [](Node* n) -> Component* { return n->addComponent<_Glintra_Liquify>(); },
+        {"liquify", [](Node* n) -> Component* { return n->addComponent<Glintra_Liquify>(); },
          [](Material& m, float s) { m.setFloat("TurnToLiquid", s); }, 0.2f, 1.02f},
-        {"heat", [](Node* n) -> Component* { return n->addComponent<_Glintra_Heat>(); },
+        {"heat", [](Node* n) -> Component* { return n->addComponent<Glintra_Heat>(); },
          [](Material& m, float s) { m.setFloat("_Distortion", s); }, 1, 4},
         {"burning",
          [](Node* n) -> Component* {
-             auto* b = n->addComponent<_Glintra_BurningFX>();
+             auto* b = n->addComponent<Glintra_BurningFX>();
              b->setEnabled(false);  // holds "_Distortion" where the case puts it
              return b;
          },

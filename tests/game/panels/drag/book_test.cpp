@@ -29,7 +29,7 @@ protected:
         Node* page = scroller->snapChildren[0].get();
         cover = image(page, "book", kStart, {64, 150});
         cover->node()->setActive(false);
-        cover->node()->addComponent<story::_Glintra_Heat>();
+        cover->node()->addComponent<story::Glintra_Heat>();
         book = cover->node()->addComponent<Book>();
         book->book = cover;
         auto* hook = cover->node()->addComponent<InputHook>();
@@ -120,7 +120,7 @@ TEST_F(BookTest, TheBookFollowsTheFingerAndADropInItsPlaceHandsTheScrollerOnce) 
     ASSERT_TRUE(book->finished);
     EXPECT_EQ(at(), Book::destination);
     EXPECT_FALSE(cover->touchTarget);
-    EXPECT_EQ(cover->node()->getComponent<story::_Glintra_Heat>(), nullptr);
+    EXPECT_EQ(cover->node()->getComponent<story::Glintra_Heat>(), nullptr);
     EXPECT_EQ(cover->material(), nullptr);
     auto& input = world.service<engine::InputDispatcher>();
     EXPECT_NE(input.hitTest(px(Book::destination)), cover->node());
