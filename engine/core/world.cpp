@@ -1,6 +1,7 @@
 #include "engine/core/world.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/component.hpp"
 
@@ -188,7 +189,13 @@ void World::endOfFrame() {
     if (hasPendingScene_) {
         hasPendingScene_ = false;
         std::string name = std::move(pendingScene_);
-        loadSceneNow(name);
+        // A scene that cannot be built would leave nothing on the screen and no way on: go back to
+        // the start scene instead (the builder has said what was wrong).
+        if (!loadSceneNow(name) && !buildList_.empty() && name != buildList_.front()) {
+            std::fprintf(stderr, "world: the scene \"%s\" could not be built; back to \"%s\"\n", name.c_str(),
+                         buildList_.front().c_str());
+            loadSceneNow(buildList_.front());
+        }
     }
 }
 

@@ -68,7 +68,8 @@ public:
     /// Scene names in build order: index 0 is the start scene.
     void setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
     const std::vector<std::string>& buildList() const { return buildList_; }
-    /// Requests a load; it happens at the end of the current frame.
+    /// Requests a load; it happens at the end of the current frame. A scene that cannot be built
+    /// is replaced by the start scene (build index 0).
     void loadScene(int buildIndex);
     void loadScene(const std::string& name);
     /// Loads a scene at once (used at start-up and by tests between frames).

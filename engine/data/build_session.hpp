@@ -63,6 +63,12 @@ public:
     /// When a template is checked on its own: its copy's root. Its parent comes from each use,
     /// so a path climbing above it is checked with the scenes that use the template instead.
     Node* templateRoot = nullptr;
+    /// When checking: every component built, with where its data is, for the contracts.
+    struct Built {
+        Ref<Component> component;
+        std::string file, path;
+    };
+    std::vector<Built> built;
 
     FileScope* newScope(std::string file) {
         scopes.push_back(std::make_unique<FileScope>());
@@ -74,6 +80,8 @@ public:
     }
     /// Runs the resolutions, then (when nothing failed) the setters; true when all is well.
     bool finish();
+    /// When checking and all is well: every built component's contract, with its bases'.
+    void checkContracts();
 };
 
 }  // namespace detail

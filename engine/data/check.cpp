@@ -58,10 +58,19 @@ std::vector<LoadError> checkAssets(const std::string& root, TypeRegistry& types)
             auto found = loader.checkScene(name);
             problems.insert(problems.end(), found.begin(), found.end());
         }
-        for (auto& name : jsonNames(fs::path(root) / "templates")) {
-            auto found = loader.checkTemplate(name);
+        const auto& required = types.requiredTemplates();
+        auto templates = jsonNames(fs::path(root) / "templates");
+        for (auto& name : templates) {
+            auto need =
+                std::find_if(required.begin(), required.end(), [&](auto& r) { return r.name == name; });
+            auto found =
+                loader.checkTemplate(name, need == required.end() ? nullptr : types.find(need->rootType));
             problems.insert(problems.end(), found.begin(), found.end());
         }
+        for (auto& r : required)
+            if (std::find(templates.begin(), templates.end(), r.name) == templates.end())
+                problems.push_back({Assets::path("templates/" + r.name + ".json"), "",
+                                    "no template '" + r.name + "': " + r.usedBy + " copies it"});
     }
     Assets::setRoot(savedRoot);
     // A mistake inside a template shows up for every scene that uses it: list it once.

@@ -1,7 +1,10 @@
 // The validator behind `story --check`: loads every scene and template below an
 // assets folder in a scratch world and lists every mistake with file and JSON
-// path. Nothing runs (no awake, no device): resources whose type registered an
-// existence check are only looked for, the others are loaded.
+// path, every broken contract of a component (contract.hpp), and every template
+// the code copies by name that is missing or lacks its root component
+// (TypeRegistry::requireTemplate). Nothing runs (no awake, no device): resources
+// whose type registered an existence check are only looked for, the others are
+// loaded; values set through setters are not applied.
 #pragma once
 
 #include <string>

@@ -358,6 +358,18 @@ bool BuildSession::finish() {
     return errors.empty();
 }
 
+void BuildSession::checkContracts() {
+    for (const Built& b : built) {
+        const Component* c = b.component.get();
+        if (!c) continue;
+        for (const TypeInfo* t = types.typeOf(c); t; t = t->base()) {
+            if (!t->contract()) continue;
+            ContractReport report(errors, b.file, b.path);
+            t->contract()(*c, report);
+        }
+    }
+}
+
 }  // namespace detail
 
 bool Codec<Color>::decode(const Json& j, Color& out, DecodeContext& ctx) {

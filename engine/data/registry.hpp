@@ -1,8 +1,8 @@
 // The type registry: the one place where a component type declares its name,
 // its fields and its bindable operations, and where a layer declares how its
 // resource types load. The scene loader, the validator and test runners all go
-// through it. The app builds one (registry()) and calls each layer's
-// registration function on it at start:
+// through it. The app builds a registry of its own (story::registerAllTypes)
+// and calls each layer's registration function on it at start:
 //
 //   void registerGameController(engine::TypeRegistry& r) {
 //       r.add<GameController>("GameController")
@@ -32,6 +32,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/data/codec.hpp"
+#include "engine/data/contract.hpp"
 #include "engine/data/operation.hpp"
 
 namespace engine {
@@ -82,6 +83,8 @@ public:
     /// Every field name, bases last, for messages and dumps.
     std::vector<std::string> fieldNames() const;
     std::vector<std::string> opNames() const;
+    /// The type's own contract (contract.hpp), or an empty function.
+    const std::function<void(const Component&, ContractReport&)>& contract() const { return contract_; }
 
 private:
     friend class TypeRegistry;
@@ -100,6 +103,7 @@ private:
     bool (*is_)(const Object*) = nullptr;
     std::vector<FieldInfo> fields_;
     std::vector<OpInfo> ops_;
+    std::function<void(const Component&, ContractReport&)> contract_;
 };
 
 template <class T>
@@ -186,6 +190,15 @@ public:
     /// The type lends its fields to derived types but cannot be added from data itself.
     TypeBuilder& abstract() {
         info_.create_ = nullptr;
+        return *this;
+    }
+
+    /// What a component of this type needs of the scene around it, for `story --check`
+    /// (contract.hpp). Derived types are held to it too.
+    TypeBuilder& contract(std::function<void(const T&, ContractReport&)> rules) {
+        info_.contract_ = [rules = std::move(rules)](const Component& c, ContractReport& report) {
+            rules(static_cast<const T&>(c), report);
+        };
         return *this;
     }
 
@@ -320,6 +333,17 @@ public:
     /// A field by path from the scene root: "Canvas/home:GameController.speed" (a leading "@/" is allowed).
     FieldValue readField(const World& world, std::string_view fieldPath) const;
 
+    /// A template that code copies by name (instantiate("quote")) rather than a scene naming it:
+    /// `story --check` reports it when it is missing or its root has no component of `rootType`.
+    /// `usedBy` says whose code copies it, for the message.
+    struct RequiredTemplate {
+        std::string name, rootType, usedBy;
+    };
+    void requireTemplate(std::string name, std::string rootType, std::string usedBy) {
+        requiredTemplates_.push_back({std::move(name), std::move(rootType), std::move(usedBy)});
+    }
+    const std::vector<RequiredTemplate>& requiredTemplates() const { return requiredTemplates_; }
+
 private:
     TypeInfo& emplace(std::string name, std::type_index type);
     static void nameType(std::type_index type, const std::string& name);
@@ -327,9 +351,11 @@ private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::unordered_map<std::type_index, std::unique_ptr<ResourceType>> resources_;
+    std::vector<RequiredTemplate> requiredTemplates_;
 };
 
-/// The registry the app fills at start and the loader uses by default.
+/// A registry for the process, used where no other is given (installSceneLoader(world),
+/// checkAssets(root)). The story builds a registry of its own (StoryApp, `story --check`).
 TypeRegistry& registry();
 
 /// Node (setActive) and Component (setEnabled, and "set" for bindable fields); every registry

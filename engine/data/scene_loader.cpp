@@ -224,6 +224,7 @@ private:
                                  : "unknown component type '" + typeName + "'");
         }
         Component* c = n->addComponent(type->create());
+        if (s_.checking) s_.built.push_back({Ref<Component>(c), scope->file, path});
         if (auto it = j.find("enabled"); it != j.end()) {
             auto step = ctx.at("enabled");
             bool enabled = true;
@@ -527,13 +528,15 @@ static bool buildSceneInto(World& world, SceneLoader& loader, Resources& res, co
         }
     }
     bool ok = s.finish();
+    if (ok && checking) s.checkContracts();
     finishBuild(world, res, b, ok && !checking, tops);
     errors.insert(errors.end(), s.errors.begin(), s.errors.end());
     return ok;
 }
 
 static Node* copyTemplateInto(World& world, SceneLoader& loader, Resources& res, const std::string& name,
-                              Node* parent, bool checking, std::vector<LoadError>& errors) {
+                              Node* parent, bool checking, std::vector<LoadError>& errors,
+                              const TypeInfo* requiredRoot = nullptr) {
     std::string file = templateFile(name);
     LoadError error;
     if (!Resources::validName(name) || !loader.templateData(name, error)) {
@@ -558,6 +561,13 @@ static Node* copyTemplateInto(World& world, SceneLoader& loader, Resources& res,
     std::vector<std::pair<Node*, std::set<ResourceKey>>> tops;
     if (root) tops.emplace_back(root, std::move(claims));
     bool ok = s.finish() && root;
+    if (ok && checking) {
+        s.checkContracts();
+        if (requiredRoot && !std::any_of(root->components().begin(), root->components().end(),
+                                         [&](auto& c) { return requiredRoot->isInstance(c.get()); }))
+            s.fail(file, "",
+                   "the code copies this template and needs a " + requiredRoot->name() + " on its root");
+    }
     finishBuild(world, res, b, ok && !checking, tops);
     errors.insert(errors.end(), s.errors.begin(), s.errors.end());
     return ok && !checking ? root : nullptr;
@@ -595,11 +605,11 @@ std::vector<LoadError> SceneLoader::checkScene(const std::string& name) {
     return errors;
 }
 
-std::vector<LoadError> SceneLoader::checkTemplate(const std::string& name) {
+std::vector<LoadError> SceneLoader::checkTemplate(const std::string& name, const TypeInfo* requiredRoot) {
     std::vector<LoadError> errors;
     Resources& res = world_.service<Resources>();
     res.setTypes(*types_);
-    copyTemplateInto(world_, *this, res, name, nullptr, true, errors);
+    copyTemplateInto(world_, *this, res, name, nullptr, true, errors, requiredRoot);
     return errors;
 }
 

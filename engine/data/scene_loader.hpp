@@ -24,6 +24,7 @@
 namespace engine {
 
 class Resources;
+class TypeInfo;
 class TypeRegistry;
 
 class SceneLoader : public WorldService {
@@ -46,8 +47,10 @@ public:
 
     /// Builds a scene or template as the validator does: paths, types and values checked,
     /// resources only checked for existence where their type says so, nothing run, nothing kept.
+    /// Every component's contract (contract.hpp) is checked too; a template that code copies may
+    /// name the type its root must carry.
     std::vector<LoadError> checkScene(const std::string& name);
-    std::vector<LoadError> checkTemplate(const std::string& name);
+    std::vector<LoadError> checkTemplate(const std::string& name, const TypeInfo* requiredRoot = nullptr);
     /// Reads scenes/build.json: a list of scene names, index 0 the home scene.
     std::optional<std::vector<std::string>> readBuildList(std::vector<LoadError>& errors) const;
 

@@ -23,6 +23,8 @@
 // Not here: return values, threads, or exceptions (one escaping a routine ends the program).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <type_traits>
@@ -89,6 +91,12 @@ RoutineWait wait(Seconds seconds) {
 }
 /// Resumes in the next frame.
 inline RoutineWait nextFrame() { return {0}; }
+
+/// The frames that `co_await wait(seconds)` lasts on the virtual clock at `fps`, by the rule above
+/// (at least one): for reckoning ahead when something a routine does will have happened.
+inline int waitFrames(double seconds, int fps) {
+    return std::max(1, static_cast<int>(std::ceil((seconds - kTimeSlack) * fps)));
+}
 
 /// Names one routine of the current world; reads as not running once it has ended or been stopped.
 class RoutineHandle {

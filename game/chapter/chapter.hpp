@@ -39,6 +39,13 @@ public:
     /// and starts theEnd().
     virtual void onLastItem(int select);
 
+    /// Seconds from the opening until the quote card starts to fade, on the virtual clock at `fps`.
+    static double quoteCardFadesAt(float quoteLength, int fps) {
+        return static_cast<double>(engine::waitFrames(quoteLength - kQuoteLead, fps)) / fps;
+    }
+    /// The whole quote must stand on the card at least this long before the card fades.
+    static constexpr double kQuoteStandsFor = 1.0;
+
 protected:
     /// The quote card fades out this long before the quote ends; the song follows this much later.
     static constexpr float kQuoteLead = 0.3f;

@@ -86,13 +86,30 @@ void Quote::setGlow(float t) {
 // The intervals add up to time - wait - 1.5, so the whole text stands 1.5 s before the clip ends;
 // the pauses after "?" and "," come on top and are not counted, so the glow is full exactly when
 // the last interval has passed (unless the interval was clamped).
+Quote::Pace Quote::pace(size_t units, float time, float wait) {
+    const double maxTime = static_cast<double>(time) - wait - tailTime;
+    const double sec =
+        units == 0 ? 0.0
+                   : std::clamp(maxTime / static_cast<double>(units), 0.0, static_cast<double>(maxInterval));
+    return {sec, maxTime};
+}
+
+double Quote::wholeTextStandsAt(const std::string& quote, float time, float wait, int fps) {
+    const std::u16string units = toUtf16(quote);
+    const double sec = pace(units.size(), time, wait).sec;
+    // The last character is shown as its step begins: count the steps before it.
+    long frames = engine::waitFrames(wait, fps);
+    for (size_t i = 0; i + 1 < units.size(); ++i) {
+        if (units[i] == u'?' || units[i] == u',') frames += engine::waitFrames(punctuationPause, fps);
+        frames += engine::waitFrames(sec, fps);
+    }
+    return static_cast<double>(frames) / fps;
+}
+
 engine::Routine Quote::type(std::string quote, float time, float wait) {
     co_await engine::wait(wait);
     const std::u16string units = toUtf16(quote);
-    const double maxTime = static_cast<double>(time) - wait - tailTime;
-    const double sec = units.empty() ? 0.0
-                                     : std::clamp(maxTime / static_cast<double>(units.size()), 0.0,
-                                                  static_cast<double>(maxInterval));
+    const auto [sec, maxTime] = pace(units.size(), time, wait);
     double currTime = 0;
     char16_t pendingHigh = 0;  // a lead surrogate waits for its pair before it can be shown
     for (char16_t u : units) {

@@ -45,7 +45,16 @@ public:
     /// The glow this card put on the camera (empty before Init and once destroyed).
     Lumora_Glow_Glow_Color* glow() const { return color.get(); }
 
+    /// Seconds from Init until the whole of `quote` stands on the card, with the typing's waits
+    /// counted as the engine runs them: whole frames at `fps`.
+    static double wholeTextStandsAt(const std::string& quote, float time, float wait, int fps);
+
 private:
+    /// The time one character takes, and the time the intervals add up to (maxTime).
+    struct Pace {
+        double sec, maxTime;
+    };
+    static Pace pace(size_t units, float time, float wait);
     /// One UTF-16 code unit per step, paced by the clip's length (see quote.cpp).
     engine::Routine type(std::string quote, float time, float wait);
     void setGlow(float t);

@@ -51,7 +51,6 @@ TEST(BuiltAudio, EveryChapterHasASpokenQuoteOfItsText) {
         std::getline(in, text);
         EXPECT_GE(text.size(), 40u);
         EXPECT_LE(text.size(), 110u);
-        EXPECT_NE(text.find(','), std::string::npos);  // the quote card pauses on commas
         question = question || text.find('?') != std::string::npos;
         const DecodedAudio d = decodeAudioFile(kBuilt + "quotes/" + name + ".wav");
         EXPECT_EQ(d.pcm.channels, 1);

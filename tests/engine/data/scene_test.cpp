@@ -2,7 +2,11 @@
 // kind, paths (forward, relative, through base types), bindings, template copies and lifecycle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/engine/data/test_types.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 using namespace engine;
 using namespace datatest;
@@ -35,6 +39,30 @@ protected:
     World world;
     SceneLoader* loader = nullptr;
 };
+
+// A scene with a mistake in it, asked for during play, would leave the reader on an empty screen
+// with no way on: the start scene comes back instead, and the mistake is reported.
+TEST(SceneLoadFailure, ASceneThatCannotBeBuiltSendsTheStoryBackToTheStartScene) {
+    std::string dir = testsupport::scratchDir("scene-load-failure");
+    std::filesystem::create_directories(dir + "/scenes");
+    std::ofstream(dir + "/scenes/build.json") << R"(["start", "broken"])";
+    std::ofstream(dir + "/scenes/start.json") << R"({"nodes": [{"name": "Start"}]})";
+    std::ofstream(dir + "/scenes/broken.json")
+        << R"({"nodes": [{"name": "B", "components": [{"type": "Nope"}]}]})";
+    Assets::setRoot(dir);
+    TypeRegistry types;
+    World world;
+    auto& loader = installSceneLoader(world, types);
+    std::vector<LoadError> reported;
+    loader.setErrorSink([&](const LoadError& e) { reported.push_back(e); });
+    ASSERT_TRUE(world.loadSceneNow("start"));
+    world.loadScene("broken");
+    world.step();
+    EXPECT_EQ(world.sceneName(), "start");
+    EXPECT_NE(world.findPath("Start"), nullptr);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_NE(reported.front().text().find("broken.json"), std::string::npos) << reported.front().text();
+}
 
 TEST_F(SceneDataTest, EveryFieldKindReadsBackAsWritten) {
     ASSERT_TRUE(world.loadSceneNow("home")) << errorsText();

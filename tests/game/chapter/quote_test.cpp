@@ -84,6 +84,7 @@ class Typing : public QuoteTest, public ::testing::WithParamInterface<TypingCase
 
 TEST_P(Typing, PacesTheTextToTheClipAndSwellsTheGlow) {
     const TypingCase& c = GetParam();
+    const long initFrame = frame();
     Quote* q = makeCard(c.quote, c.clip, c.wait);
     ASSERT_NE(q, nullptr);
     auto* glow = q->glow();
@@ -119,6 +120,9 @@ TEST_P(Typing, PacesTheTextToTheClipAndSwellsTheGlow) {
             if (q->text->text == c.quote) full = frame();
         }
         ASSERT_GT(full, 0) << "the typing never finished";
+        // What `story --check` reckons for a chapter's quote is what the card does.
+        EXPECT_DOUBLE_EQ(Quote::wholeTextStandsAt(c.quote, c.clip, c.wait, kFps),
+                         static_cast<double>(full - initFrame) / kFps);
         ASSERT_GE(texts.size(), 2u);
         EXPECT_EQ(texts.front(), c.quote.substr(0, 1));
         // Each step waits the interval, plus 0.8 s after "?" and ","; all pauses here come before

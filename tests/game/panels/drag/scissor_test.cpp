@@ -39,7 +39,7 @@ protected:
         front = image(page, "scisFront", {0, kStartY}, {260, 1000}, {0.5f, 0.3f});
         backSnip = animator(back->node(), "scissors", false);
         frontSnip = animator(front->node(), "scissors", false);
-        front->node()->addComponent<story::_Glintra_Heat>();
+        front->node()->addComponent<story::Glintra_Heat>();
         scissor = front->node()->addComponent<Scissor>();
         scissor->scisFront = front;
         scissor->scisBack = back;
@@ -141,7 +141,7 @@ TEST_P(ScissorRelease, OnlyStrictlyAboveTheFinishingHeightFinishes) {
     EXPECT_EQ(scissor->finished, r.finishes);
     EXPECT_EQ(front->touchTarget, !r.finishes);
     step();
-    EXPECT_EQ(front->node()->getComponent<story::_Glintra_Heat>() == nullptr, r.finishes);
+    EXPECT_EQ(front->node()->getComponent<story::Glintra_Heat>() == nullptr, r.finishes);
     if (r.finishes) {
         EXPECT_EQ(front->material(), nullptr) << "the haze's material left with it";
     }
