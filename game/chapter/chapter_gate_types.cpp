@@ -51,6 +51,7 @@ void registerPageTypes(engine::TypeRegistry& r) {
         .op("ifOnScroll", &ScrollInMan::ifOnScroll);
 
     r.add<ScrollIn>("ScrollIn")
+        .contract(scrollerAboveContract<ScrollIn>)
         .field("scrollTransforms", &ScrollIn::scrollTransforms)
         .op("OnScroll", &ScrollIn::OnScroll)
         .op("onDrag", &ScrollIn::onDrag);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/data/contract.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
@@ -82,6 +83,9 @@ public:
     void layoutPages();
 
     int pageCount() const { return static_cast<int>(snapChildren.size()); }
+    /// The pages as the scroller will have them once it wakes: `snapChildren`, or the content's
+    /// children when that is empty (what a scene check sees before anything runs).
+    std::vector<engine::Node*> pages() const;
     /// Where page `index` rests: the content's coordinate on the paging axis.
     float pagePosition(int index) const;
     /// The page nearest to a content position (see above).
@@ -140,5 +144,14 @@ private:
 /// its scroller (page, content, scroller), a thing on a page three. Panels find the scroller
 /// they hand back to this way.
 PageScroller* pageScrollerAbove(engine::Node* node, int levels);
+
+/// The contract of a panel or gate that finds its scroller that way: a PageScroller on the node
+/// `levels` above the component's node. Panels name their distance `kScrollerLevels`:
+///   types.add<Walk>("Walk").contract(scrollerAboveContract<Walk>);
+void checkScrollerAbove(const engine::Component& c, int levels, engine::ContractReport& report);
+template <class T>
+void scrollerAboveContract(const T& c, engine::ContractReport& report) {
+    checkScrollerAbove(c, T::kScrollerLevels, report);
+}
 
 }  // namespace story

@@ -52,7 +52,7 @@ void ScrollIn::Done() {
 
 engine::Routine ScrollIn::enableScrollSnap() {
     co_await engine::wait(kHandBackDelay);
-    auto* scroller = pageScrollerAbove(node(), 2);
+    auto* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
     scroller->active = true;
     scroller->forceStartScroll();

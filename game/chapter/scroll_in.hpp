@@ -15,6 +15,8 @@ namespace story {
 
 class ScrollIn : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on its page).
+    static constexpr int kScrollerLevels = 2;
     /// Progress that brings a picture all the way in.
     static constexpr float maxTime = 12;
     /// Seconds between the last picture coming in and the scroller being handed back.

@@ -67,7 +67,7 @@ engine::Routine Baseball::doneHit() {
     co_await engine::wait(kHitTurn);
     hit = true;
     co_await engine::wait(kHandBack);
-    PageScroller* scroller = pageScrollerAbove(node(), 2);
+    PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
     scroller->active = true;
     scroller->ScrollToSnapPosition(node()->siblingIndex() + 1, scroller->maxDuration);

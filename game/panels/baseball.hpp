@@ -19,6 +19,8 @@ namespace story {
 
 class Baseball : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on its page).
+    static constexpr int kScrollerLevels = 2;
     /// Where the pan locks, as its anchored position; it locks within 5 units past it.
     static constexpr engine::Vec2 targetPan{-415, 789.4f};
     /// The hit window: the ball's anchored height strictly between targetY - range and targetY + range.

@@ -38,7 +38,7 @@ engine::Routine Book::done() {
     if (auto* heat = getComponent<Glintra_Heat>()) engine::destroy(heat);
     if (engine::Image* image = book.get()) image->touchTarget = false;
     co_await engine::wait(kReleaseDelay);
-    engine::Ref<PageScroller> scroller = pageScrollerAbove(node(), 3);
+    engine::Ref<PageScroller> scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
     scroller->setEnabled(true);
     co_await engine::nextFrame();

@@ -18,6 +18,8 @@ namespace story {
 
 class Book : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on a node of its page).
+    static constexpr int kScrollerLevels = 3;
     /// Where the book belongs, as its anchored position.
     static constexpr engine::Vec2 destination{-51, -24};
     /// Half-widths of the drop window around it, both strict.

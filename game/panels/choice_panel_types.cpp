@@ -1,3 +1,4 @@
+#include "game/chapter/page_scroller.hpp"
 #include "game/panels/choose.hpp"
 #include "game/panels/panel_types.hpp"
 #include "game/panels/stuffies.hpp"
@@ -6,6 +7,7 @@ namespace story {
 
 void registerChoicePanelTypes(engine::TypeRegistry& types) {
     types.add<Choose>("Choose")
+        .contract(scrollerAboveContract<Choose>)
         .field("endText", &Choose::endText)
         .field("endImg", &Choose::endImg)
         .field("bg", &Choose::bg)

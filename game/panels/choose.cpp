@@ -25,7 +25,7 @@ void Choose::MoveOn() {
 
 engine::Routine Choose::done() {
     co_await engine::wait(kReleaseDelay);
-    PageScroller* scroller = pageScrollerAbove(node(), 2);
+    PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
     scroller->active = true;
     // Its own max-duration setting times the glide, whatever is passed here.

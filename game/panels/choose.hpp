@@ -16,6 +16,8 @@ namespace story {
 
 class Choose : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on its page).
+    static constexpr int kScrollerLevels = 2;
     /// The closing caption.
     engine::Ref<engine::TextLabel> endText;
     /// The closing picture.

@@ -1,4 +1,5 @@
 #include "engine/input/input_types.hpp"
+#include "game/chapter/page_scroller.hpp"
 #include "game/panels/baseball.hpp"
 #include "game/panels/book.hpp"
 #include "game/panels/panel_types.hpp"
@@ -10,6 +11,7 @@ namespace story {
 // read it back; scenes leave it at its defaults.
 void registerDragPanelTypes(engine::TypeRegistry& types) {
     types.add<Scissor>("Scissor")
+        .contract(scrollerAboveContract<Scissor>)
         .field("scisFront", &Scissor::scisFront)
         .field("scisBack", &Scissor::scisBack)
         .field("pola1", &Scissor::pola1)
@@ -21,6 +23,7 @@ void registerDragPanelTypes(engine::TypeRegistry& types) {
         .op("Drop", &Scissor::Drop);
 
     types.add<Book>("Book")
+        .contract(scrollerAboveContract<Book>)
         .field("book", &Book::book)
         .field("finished", &Book::finished)
         .op("enableOn", &Book::enableOn)
@@ -28,6 +31,7 @@ void registerDragPanelTypes(engine::TypeRegistry& types) {
         .op("Drop", &Book::Drop);
 
     types.add<Baseball>("Baseball")
+        .contract(scrollerAboveContract<Baseball>)
         .field("pan", &Baseball::pan)
         .field("baseball", &Baseball::baseball)
         .field("hitter", &Baseball::hitter)

@@ -35,7 +35,7 @@ void InteractiveStars::init() {
 }
 
 void InteractiveStars::done() {
-    auto* scroller = pageScrollerAbove(node(), 2);
+    auto* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) return;
     scroller->active = true;
     scroller->ScrollToSnapPosition(node()->siblingIndex() + 1, scroller->maxDuration);

@@ -16,6 +16,8 @@ namespace story {
 
 class InteractiveStars : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on its page).
+    static constexpr int kScrollerLevels = 2;
     /// The page's constellations in playing order.
     std::vector<engine::Ref<StarGraph>> starGraphs;
 

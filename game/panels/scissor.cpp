@@ -73,7 +73,7 @@ engine::Routine Scissor::done() {
     if (auto* heat = getComponent<Glintra_Heat>()) engine::destroy(heat);
     if (engine::Image* front = scisFront.get()) front->touchTarget = false;
     co_await engine::wait(kReleaseDelay);
-    PageScroller* scroller = pageScrollerAbove(node(), 3);
+    PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
     scroller->active = true;
     scroller->forceStartScroll();

@@ -19,6 +19,8 @@ namespace story {
 
 class Scissor : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on a node of its page).
+    static constexpr int kScrollerLevels = 3;
     /// Seconds between the accepted cut and the scroller's release.
     static constexpr float kReleaseDelay = 0.3f;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/input/input_types.hpp"
+#include "game/chapter/page_scroller.hpp"
 #include "game/panels/drift_apart.hpp"
 #include "game/panels/panel_types.hpp"
 #include "game/panels/speech_bubbles.hpp"
@@ -29,6 +30,7 @@ auto figurePosition(engine::Ref<engine::Image> Panel::*figure) {
 
 void registerScrollPanelTypes(engine::TypeRegistry& types) {
     types.add<SpeechBubbles>("SpeechBubbles")
+        .contract(scrollerAboveContract<SpeechBubbles>)
         .field("bubbles", &SpeechBubbles::bubbles)
         .field("currentBubble", &SpeechBubbles::currentBubble)
         .field("speed", &SpeechBubbles::speed)
@@ -57,6 +59,7 @@ void registerScrollPanelTypes(engine::TypeRegistry& types) {
     auto sportyAt = figurePosition(&Walk::sporty);
     auto sleepyAt = figurePosition(&Walk::sleepy);
     types.add<Walk>("Walk")
+        .contract(scrollerAboveContract<Walk>)
         .field("sporty", &Walk::sporty)
         .field("sleepy", &Walk::sleepy)
         .field("sleepyStart", &Walk::sleepyStart)

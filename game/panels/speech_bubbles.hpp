@@ -17,6 +17,8 @@ namespace story {
 
 class SpeechBubbles : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on its page).
+    static constexpr int kScrollerLevels = 2;
     /// The only page index that arms the panel.
     static constexpr int kArmingPage = 1;
     /// A bubble is full-grown once its horizontal scale is above this.

@@ -1,6 +1,7 @@
 #include "engine/ui/animator.hpp"
 #include "engine/ui/fade_group.hpp"
 #include "engine/ui/line_graphic.hpp"
+#include "game/chapter/page_scroller.hpp"
 #include "game/panels/interactive_stars.hpp"
 #include "game/panels/panel_types.hpp"
 #include "game/panels/star.hpp"
@@ -23,6 +24,7 @@ void registerStarPanelTypes(engine::TypeRegistry& types) {
         .op("clickStar", &StarGraph::clickStar);
 
     types.add<InteractiveStars>("InteractiveStars")
+        .contract(scrollerAboveContract<InteractiveStars>)
         .field("starGraphs", &InteractiveStars::starGraphs)
         .op("init", &InteractiveStars::init);
 }

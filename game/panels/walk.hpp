@@ -16,6 +16,8 @@ namespace story {
 
 class Walk : public engine::Component {
 public:
+    /// The page scroller it hands back to is this many levels up (it sits on its page).
+    static constexpr int kScrollerLevels = 2;
     /// Where the figures walk to (anchored positions).
     static constexpr engine::Vec2 dest{-118.5f, 530};
     static constexpr engine::Vec2 sleepyDest{95, 414};

@@ -4,6 +4,7 @@
 // to the stage node's layer 1. Put it on the stage node of scene "1" instead of a Chapter.
 #pragma once
 
+#include "engine/data/contract.hpp"
 #include "engine/ui/image.hpp"
 #include "game/chapter/chapter.hpp"
 
@@ -18,6 +19,11 @@ public:
 
     /// The base page handler first, then this chapter's pages (n - 2, n - 3, page 2).
     void onLastItem(int select) override;
+
+    /// What the stage needs of its scene, for `story --check`: a layer at child 1 of the stage
+    /// node, inactive until page n - 2 shows it; InteractiveStars on page n - 3; the photo that
+    /// shakes on page 2, inside a framing image.
+    static void checkScene(const chapter1& stage, engine::ContractReport& report);
 
     /// Where the shake starts: this far right and up, this many degrees turned.
     static constexpr float kShakeX = 150;
