@@ -53,12 +53,15 @@ void Chapter::fadeInStart() {
     engine::startRoutine(this, fadeIn(source, time, sameSong, q));
 }
 
-engine::Routine Chapter::fadeIn(engine::Ref<engine::AudioSource> AS, int time, bool sameSong,
-                                engine::Ref<Quote> Q) {
-    if (!quote) co_return;
-    co_await engine::wait(quote->length() - kQuoteLead);
+engine::Routine Chapter::quoteEnds(engine::Ref<Quote> Q) {
+    co_await engine::wait(quote ? quote->length() - kQuoteLead : 0);
     if (Q) Q->FadeOut();
     co_await engine::wait(kSongGap);
+}
+
+engine::Routine Chapter::fadeIn(engine::Ref<engine::AudioSource> AS, int time, bool sameSong,
+                                engine::Ref<Quote> Q) {
+    co_await quoteEnds(Q);
     if (AS) {
         AS->setVolume(0);
         AS->loop = true;

@@ -62,6 +62,10 @@ protected:
     /// back over 1 s; it catches no touches meanwhile.
     virtual void FadeIn(std::function<void()> cb);
 
+    /// How every opening's hand-over begins: waits until 0.3 s before the quote ends, fades the
+    /// card `Q` out and waits 0.1 s more. fadeIn and the stages' own fadeIn start with it, then
+    /// start the song and call fadePagesIn.
+    engine::Routine quoteEnds(engine::Ref<Quote> Q);
     /// The pages and the music's volume rise together over 0.7 s (ease-in quad); the pages
     /// catch touches once they are up.
     void fadePagesIn(engine::Ref<engine::AudioSource> AS);

@@ -16,9 +16,7 @@ constexpr float kLayerIn = 0.5f;
 
 engine::Routine chapter1::fadeIn(engine::Ref<engine::AudioSource> AS, int time, bool sameSong,
                                  engine::Ref<Quote> Q) {
-    if (quote) co_await engine::wait(quote->length() - kQuoteLead);
-    if (Q) Q->FadeOut();
-    co_await engine::wait(kSongGap);
+    co_await quoteEnds(Q);
     if (AS) {
         // The music source plays its clip when it is switched on: a new clip starts from its
         // beginning, the same song carries on where it was.
