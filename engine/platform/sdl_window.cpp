@@ -1,5 +1,6 @@
 #include "engine/platform/sdl_window.hpp"
 
+#include "engine/core/open_url.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/platform/sdl_gl.hpp"
 #include "engine/render/gpu.hpp"
@@ -30,9 +31,12 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     updateDrawableSize(nullptr);
     gpu::contextCreated(gpu::Surface::Window);
+    // Links open in the desktop's browser (SDL starts its opener without a shell).
+    setUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
 }
 
 SdlWindow::~SdlWindow() {
+    setUrlOpener({});
     if (context_) {
         gpu::contextDestroying();
         SDL_GL_DeleteContext(context_);

@@ -241,11 +241,12 @@ PageScroller* pageScrollerAbove(Node* node, int levels) {
 
 void checkScrollerAbove(const engine::Component& c, int levels, engine::ContractReport& report) {
     if (pageScrollerAbove(c.node(), levels)) return;
-    const std::string above = levels == 2   ? "it sits on a page: above it the pages' content, then the scroller"
-                              : levels == 3 ? "it sits on a node of a page: above it the page, the content, the scroller"
-                                            : "";
-    report.fail("it hands the pages back to the page scroller " + std::to_string(levels) + " levels above it (" +
-                above + "), and \"" + c.node()->path() + "\" has none there");
+    const std::string above =
+        levels == 2   ? "it sits on a page: above it the pages' content, then the scroller"
+        : levels == 3 ? "it sits on a node of a page: above it the page, the content, the scroller"
+                      : "";
+    report.fail("it hands the pages back to the page scroller " + std::to_string(levels) +
+                " levels above it (" + above + "), and \"" + c.node()->path() + "\" has none there");
 }
 
 std::vector<Node*> PageScroller::pages() const {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
-#include "engine/data/contract.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
+#include "engine/data/contract.hpp"
 #include "engine/input/receivers.hpp"
 #include "engine/script/easing.hpp"
 #include "engine/script/routine.hpp"

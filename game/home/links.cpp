@@ -3,8 +3,8 @@
 #include <map>
 
 #include "engine/core/assets.hpp"
+#include "engine/core/open_url.hpp"
 #include "engine/data/json.hpp"
-#include "engine/platform/open_url.hpp"
 
 namespace story {
 namespace {

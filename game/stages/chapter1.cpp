@@ -61,20 +61,24 @@ void chapter1::checkScene(const chapter1& stage, engine::ContractReport& report)
     if (!layer)
         report.fail("the stage node needs a layer at child 1, which page n - 2 shows");
     else if (layer->activeSelf())
-        report.fail("the layer at child 1 of the stage node (\"" + layer->name + "\") must start inactive: page n - 2 shows it");
+        report.fail("the layer at child 1 of the stage node (\"" + layer->name +
+                    "\") must start inactive: page n - 2 shows it");
     if (stage.scrollSnap) {
         auto pages = stage.scrollSnap->pages();
         const int n = static_cast<int>(pages.size());
         engine::Node* stars = n >= 3 ? pages[static_cast<size_t>(n - 3)] : nullptr;
         if (!stars || !stars->getComponent<InteractiveStars>())
-            report.fail("scrollSnap", "page n - 3 (" + std::to_string(n - 3) + " of " + std::to_string(n) +
-                                          " pages) must carry InteractiveStars: the stage starts the constellations there");
+            report.fail("scrollSnap",
+                        "page n - 3 (" + std::to_string(n - 3) + " of " + std::to_string(n) +
+                            " pages) must carry InteractiveStars: the stage starts the constellations there");
     }
     engine::Node* frame = stage.shake ? stage.shake->node()->parent() : nullptr;
     if (!stage.shake)
         report.fail("shake", "the photo that shakes into its frame on page 2 is missing");
     else if (!frame || !frame->getComponent<engine::Image>())
-        report.fail("shake", "the photo's parent must be the framing image: it stops catching touches while the photo lands");
+        report.fail(
+            "shake",
+            "the photo's parent must be the framing image: it stops catching touches while the photo lands");
 }
 
 void chapter1::shakeIntoPlace() {

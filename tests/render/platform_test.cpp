@@ -1,6 +1,7 @@
-// The platform layer without a display: web links are opened only for https:// addresses, and
-// the offscreen context sets the screen size and is a real GLES 3 context.
-#include "engine/platform/open_url.hpp"
+// The platform layer without a display: web links reach the platform's opener only as https://
+// addresses, and there is none without a window; the offscreen context sets the screen size and
+// is a real GLES 3 context.
+#include "engine/core/open_url.hpp"
 #include "render_test_support.hpp"
 
 namespace story_test {
@@ -26,12 +27,21 @@ TEST(OpenUrlTest, OnlyHttpsAddressesWithAHostAreOpened) {
         {" https://example.org", false},
         {"", false},
     };
+    // Only what is openable reaches the platform's opener; with none (headless) nothing opens.
+    std::vector<std::string> opened;
+    setUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::vector<std::string> expected;
     for (const auto& c : cases) {
         EXPECT_EQ(isOpenableUrl(c.url), c.openable) << c.url;
-        if (!c.openable) {
-            EXPECT_FALSE(openUrl(c.url)) << c.url;
-        }
+        EXPECT_EQ(openUrl(c.url), c.openable) << c.url;
+        if (c.openable) expected.push_back(c.url);
     }
+    EXPECT_EQ(opened, expected);
+    setUrlOpener({});
+    EXPECT_FALSE(openUrl("https://example.org"));
 }
 
 class OffscreenTest : public GlTest {};

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/assets.hpp"
-#include "engine/platform/open_url.hpp"
+#include "engine/core/open_url.hpp"
 
 namespace {
 

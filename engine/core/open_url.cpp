@@ -1,10 +1,17 @@
-#include "engine/platform/open_url.hpp"
-
-#include <SDL2/SDL.h>
+#include "engine/core/open_url.hpp"
 
 #include <cctype>
+#include <cstdio>
 
 namespace engine {
+namespace {
+
+std::function<bool(const std::string&)>& opener() {
+    static std::function<bool(const std::string&)> o;
+    return o;
+}
+
+}  // namespace
 
 bool isOpenableUrl(const std::string& url) {
     static const std::string scheme = "https://";
@@ -20,7 +27,13 @@ bool isOpenableUrl(const std::string& url) {
 
 bool openUrl(const std::string& url) {
     if (!isOpenableUrl(url)) return false;
-    return SDL_OpenURL(url.c_str()) == 0;
+    if (!opener()) {
+        std::fprintf(stderr, "links: no browser to open %s in\n", url.c_str());
+        return false;
+    }
+    return opener()(url);
 }
+
+void setUrlOpener(std::function<bool(const std::string&)> o) { opener() = std::move(o); }
 
 }  // namespace engine
