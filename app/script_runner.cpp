@@ -7,9 +7,9 @@
 #include "app/node_path.hpp"
 #include "engine/input/event_system.hpp"
 #include "engine/prefs/prefs_store.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/text_label.hpp"
-#include "engine/ui/ui_layout.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/text_label.hpp"
+#include "engine/render/ui_layout.hpp"
 
 namespace story {
 using engine::Vec2;

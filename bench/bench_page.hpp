@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/core/core.hpp"
+#include "engine/render/canvas.hpp"
 #include "engine/render/gpu.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/render.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/image.hpp"
-#include "engine/ui/text_label.hpp"
+#include "engine/render/text_label.hpp"
 
 namespace benchpage {
 

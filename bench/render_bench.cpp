@@ -11,10 +11,10 @@
 #include "bench/bench_page.hpp"
 #include "engine/core/core.hpp"
 #include "engine/platform/offscreen_context.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/render.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/image.hpp"
-#include "engine/ui/text_label.hpp"
+#include "engine/render/text_label.hpp"
 
 using namespace engine;
 

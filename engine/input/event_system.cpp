@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/input/receivers.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/graphic.hpp"
-#include "engine/ui/ui_layout.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/fade_group.hpp"
+#include "engine/render/graphic.hpp"
+#include "engine/render/ui_layout.hpp"
 
 namespace engine {
 

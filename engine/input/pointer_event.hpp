@@ -9,7 +9,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/screen.hpp"
-#include "engine/ui/canvas.hpp"
+#include "engine/render/canvas.hpp"
 
 namespace engine {
 

@@ -5,14 +5,14 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/fade_group.hpp"
 #include "engine/render/gpu.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/line_graphic.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/text_label.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/image.hpp"
-#include "engine/ui/line_graphic.hpp"
-#include "engine/ui/text_label.hpp"
 
 namespace engine {
 namespace {

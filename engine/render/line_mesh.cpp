@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/ui/line_graphic.hpp"
+#include "engine/render/line_graphic.hpp"
 
 namespace engine {
 

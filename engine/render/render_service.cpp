@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "engine/render/camera.hpp"
+#include "engine/render/canvas.hpp"
 #include "engine/render/gpu.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/ui_layout.hpp"
+#include "engine/render/ui_layout.hpp"
 
 namespace engine {
 

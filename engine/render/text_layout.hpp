@@ -16,7 +16,7 @@
 #include "engine/render/font.hpp"
 #include "engine/render/quad.hpp"
 #include "engine/render/rich_text.hpp"
-#include "engine/ui/text_label.hpp"
+#include "engine/render/text_label.hpp"
 
 namespace engine {
 

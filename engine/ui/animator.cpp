@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.hpp"
-#include "engine/ui/graphic.hpp"
-#include "engine/ui/image.hpp"
+#include "engine/render/graphic.hpp"
+#include "engine/render/image.hpp"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/selectable.hpp"
 
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/graphic.hpp"
+#include "engine/render/fade_group.hpp"
+#include "engine/render/graphic.hpp"
 
 namespace engine {
 

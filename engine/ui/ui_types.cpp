@@ -6,15 +6,15 @@
 #include "engine/data/registry.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/fade_group.hpp"
+#include "engine/render/graphic.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/line_graphic.hpp"
+#include "engine/render/text_label.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/fade_group.hpp"
 #include "engine/ui/free_scroll_view.hpp"
-#include "engine/ui/graphic.hpp"
-#include "engine/ui/image.hpp"
-#include "engine/ui/line_graphic.hpp"
 #include "engine/ui/selectable.hpp"
-#include "engine/ui/text_label.hpp"
 
 namespace engine {
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/render/ui_layout.hpp"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ enum class ChildAlignment {
     LowerRight,
 };
 
-class VerticalLayoutGroup : public Component {
+class VerticalLayoutGroup : public LayoutController {
 public:
     float spacing = 0;
     Padding padding;
@@ -34,7 +35,7 @@ public:
     bool setChildWidths = false;
 
     /// Places the children now.
-    void layout();
+    void layout() override;
 
 protected:
     void onEnable() override { layout(); }

@@ -12,8 +12,8 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/fade_group.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/fade_group.hpp"
 #include "game/chapter/page_scroller.hpp"
 #include "game/chapter/quote.hpp"
 

@@ -6,7 +6,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/input/pointer_event.hpp"
-#include "engine/ui/fade_group.hpp"
+#include "engine/render/fade_group.hpp"
 
 namespace story {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/render/camera.hpp"
+#include "engine/render/canvas.hpp"
 #include "engine/script/tween.hpp"
-#include "engine/ui/canvas.hpp"
 
 namespace story {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/fade_group.hpp"
+#include "engine/render/text_label.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/text_label.hpp"
 #include "game/effects/lumora_glow_glow_color.hpp"
 
 namespace story {

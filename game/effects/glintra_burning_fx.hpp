@@ -8,7 +8,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
-#include "engine/ui/image.hpp"
+#include "engine/render/image.hpp"
 
 namespace story {
 

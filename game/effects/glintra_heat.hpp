@@ -8,8 +8,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
-#include "engine/ui/image.hpp"
 #include "game/effects/placed_material.hpp"
 
 namespace story {

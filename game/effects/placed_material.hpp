@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/core/object.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
-#include "engine/ui/image.hpp"
 
 namespace story {
 

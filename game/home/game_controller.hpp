@@ -17,7 +17,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
-#include "engine/ui/fade_group.hpp"
+#include "engine/render/fade_group.hpp"
 #include "game/effects/lumora_blur_movie.hpp"
 
 namespace story {

@@ -11,8 +11,8 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/canvas.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/canvas.hpp"
 #include "game/chapter/page_scroller.hpp"
 
 namespace story {

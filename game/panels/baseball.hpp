@@ -11,9 +11,9 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/image.hpp"
 #include "engine/script/routine.hpp"
 #include "engine/ui/animator.hpp"
-#include "engine/ui/image.hpp"
 
 namespace story {
 

@@ -11,8 +11,8 @@
 #include "engine/core/object.hpp"
 #include "engine/input/pointer_event.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/image.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/image.hpp"
 
 namespace story {
 

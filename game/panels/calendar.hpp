@@ -14,10 +14,10 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/fade_group.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/text_label.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/image.hpp"
-#include "engine/ui/text_label.hpp"
 #include "game/chapter/chapter.hpp"
 
 namespace story {

@@ -7,10 +7,10 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/text_label.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/image.hpp"
-#include "engine/ui/text_label.hpp"
 
 namespace story {
 

@@ -9,7 +9,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/input/pointer_event.hpp"
-#include "engine/ui/image.hpp"
+#include "engine/render/image.hpp"
 #include "game/effects/lumora_distortion_fisheye.hpp"
 #include "game/panels/speech_bubbles.hpp"
 

@@ -10,10 +10,10 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/script/routine.hpp"
 #include "engine/script/tween.hpp"
-#include "engine/ui/image.hpp"
 #include "game/effects/lumora_blur_dither_offset.hpp"
 
 namespace story {

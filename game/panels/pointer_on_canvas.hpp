@@ -11,7 +11,7 @@
 #include "engine/core/node.hpp"
 #include "engine/input/event_system.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/ui/canvas.hpp"
+#include "engine/render/canvas.hpp"
 
 namespace story {
 

@@ -10,8 +10,8 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/input/pointer_event.hpp"
+#include "engine/render/fade_group.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/fade_group.hpp"
 
 namespace story {
 

@@ -13,9 +13,9 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
+#include "engine/render/fade_group.hpp"
+#include "engine/render/line_graphic.hpp"
 #include "engine/script/tween.hpp"
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/line_graphic.hpp"
 #include "game/panels/star.hpp"
 
 namespace story {

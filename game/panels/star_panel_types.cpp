@@ -1,6 +1,6 @@
+#include "engine/render/fade_group.hpp"
+#include "engine/render/line_graphic.hpp"
 #include "engine/ui/animator.hpp"
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/line_graphic.hpp"
 #include "game/chapter/page_scroller.hpp"
 #include "game/panels/interactive_stars.hpp"
 #include "game/panels/panel_types.hpp"

@@ -1,6 +1,6 @@
 #include "game/panels/stuffies.hpp"
 
-#include "engine/ui/image.hpp"
+#include "engine/render/image.hpp"
 
 namespace story {
 

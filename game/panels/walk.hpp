@@ -10,7 +10,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/input/pointer_event.hpp"
-#include "engine/ui/image.hpp"
+#include "engine/render/image.hpp"
 
 namespace story {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/data/contract.hpp"
-#include "engine/ui/image.hpp"
+#include "engine/render/image.hpp"
 #include "game/chapter/chapter.hpp"
 
 namespace story {

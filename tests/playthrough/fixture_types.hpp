@@ -8,8 +8,8 @@
 #include "engine/data/registry.hpp"
 #include "engine/input/input_types.hpp"
 #include "engine/input/pointer_event.hpp"
+#include "engine/render/text_label.hpp"
 #include "engine/script/routine.hpp"
-#include "engine/ui/text_label.hpp"
 
 namespace fixtures {
 

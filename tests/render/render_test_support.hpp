@@ -11,10 +11,10 @@
 
 #include "engine/core/core.hpp"
 #include "engine/platform/offscreen_context.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/fade_group.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/render.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/fade_group.hpp"
-#include "engine/ui/image.hpp"
 
 namespace story_test {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/core.hpp"
 #include "engine/render/font.hpp"
-#include "engine/ui/text_label.hpp"
+#include "engine/render/text_label.hpp"
 
 using namespace engine;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/core.hpp"
+#include "engine/render/line_graphic.hpp"
 #include "engine/render/line_mesh.hpp"
-#include "engine/ui/line_graphic.hpp"
 
 using namespace engine;
 

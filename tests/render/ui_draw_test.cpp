@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/render/gpu.hpp"
-#include "engine/ui/line_graphic.hpp"
-#include "engine/ui/text_label.hpp"
+#include "engine/render/line_graphic.hpp"
+#include "engine/render/text_label.hpp"
 #include "render_test_support.hpp"
 
 namespace story_test {

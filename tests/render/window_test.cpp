@@ -13,9 +13,9 @@
 
 #include "engine/core/core.hpp"
 #include "engine/platform/sdl_window.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/render.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/image.hpp"
 
 extern char** environ;
 

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/core.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/animator.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/image.hpp"
 
 using namespace engine;
 

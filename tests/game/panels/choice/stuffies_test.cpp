@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/core.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/ui/image.hpp"
 
 namespace {
 

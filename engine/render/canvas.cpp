@@ -1,11 +1,11 @@
-#include "engine/ui/canvas.hpp"
+#include "engine/render/canvas.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/screen.hpp"
 #include "engine/core/world.hpp"
-#include "engine/ui/ui_layout.hpp"
+#include "engine/render/ui_layout.hpp"
 
 namespace engine {
 

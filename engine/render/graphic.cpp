@@ -1,4 +1,4 @@
-#include "engine/ui/graphic.hpp"
+#include "engine/render/graphic.hpp"
 
 namespace engine {
 

@@ -1,8 +1,7 @@
-#include "engine/ui/ui_layout.hpp"
+#include "engine/render/ui_layout.hpp"
 
 #include "engine/core/component.hpp"
-#include "engine/ui/canvas.hpp"
-#include "engine/ui/vertical_layout_group.hpp"
+#include "engine/render/canvas.hpp"
 
 namespace engine {
 
@@ -12,7 +11,7 @@ void layoutTree(Node* n) {
     if (!n->activeSelf() || n->isDestroying()) return;
     for (Canvas* c : n->getComponents<Canvas>())
         if (c->enabled()) c->applyLayout();
-    for (VerticalLayoutGroup* g : n->getComponents<VerticalLayoutGroup>())
+    for (LayoutController* g : n->getComponents<LayoutController>())
         if (g->enabled()) g->layout();
     for (size_t i = 0; i < n->childCount(); ++i) layoutTree(n->child(i));
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/ui/graphic.hpp"
+#include "engine/render/graphic.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/fade_group.hpp"
+#include "engine/render/fade_group.hpp"
 
 namespace engine {
 

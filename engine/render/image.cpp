@@ -1,4 +1,4 @@
-#include "engine/ui/image.hpp"
+#include "engine/render/image.hpp"
 
 #include "engine/render/texture.hpp"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/object.hpp"
-#include "engine/ui/graphic.hpp"
+#include "engine/render/graphic.hpp"
 
 namespace engine {
 

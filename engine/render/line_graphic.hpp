@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
-#include "engine/ui/graphic.hpp"
+#include "engine/render/graphic.hpp"
 
 namespace engine {
 
