@@ -249,6 +249,21 @@ void checkScrollerAbove(const engine::Component& c, int levels, engine::Contract
                 " levels above it (" + above + "), and \"" + c.node()->path() + "\" has none there");
 }
 
+void PageScroller::handBack() {
+    active = true;
+    setEnabled(true);
+}
+
+void PageScroller::handBackAndLetDragOn() {
+    handBack();
+    forceStartScroll();
+}
+
+void PageScroller::handBackAndTurnTo(int index) {
+    handBack();
+    turnTo(index);
+}
+
 std::vector<Node*> PageScroller::pages() const {
     std::vector<Node*> out;
     if (!snapChildren.empty()) {

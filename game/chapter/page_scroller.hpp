@@ -1,8 +1,9 @@
 // The page scroller: a one-way page turner that holds a chapter's full-screen pages.
 // Put it on a rect node with the pages under its `content`; the reader drags (or scrolls) the
 // content forward only, one page at a time, and each page dragged fully into place is reported
-// once through m_TargetItemSelected. Gates lock it with `active`; panels hand it back with
-// `active` = true plus forceStartScroll() or ScrollToSnapPosition(). It has no elastic ends and
+// once through m_TargetItemSelected. Gates lock it with `active` (or by disabling it); panels
+// hand it back in one of three ways: handBack(), handBackAndLetDragOn(), handBackAndTurnTo(i).
+// It has no elastic ends and
 // simulates no flings: a drag moves the content exactly with the finger, up to the forward limit.
 #pragma once
 
@@ -68,6 +69,16 @@ public:
 
     /// Moves the forward limit one page beyond the previous limit; the content stays.
     void forceStartScroll();
+
+    // How a panel that locked the pages gives them back: one operation for each way.
+    /// Unlock only: `active` on and the component enabled, whichever of the two locked it.
+    void handBack();
+    /// Unlock and let the reader drag on to the next page (handBack, then forceStartScroll).
+    void handBackAndLetDragOn();
+    /// Unlock and turn the page for the reader: handBack, then turnTo(index).
+    void handBackAndTurnTo(int index);
+    /// A programmatic turn to page `index`, timed by the scroller's own `maxDuration`.
+    void turnTo(int index) { ScrollToSnapPosition(index, maxDuration); }
     /// Turns to page `index` over `maxDuration` seconds, ease-in-out cubic, whatever `duration`
     /// and `interpolator` say; reports the page (if new) and leaves the limit one page beyond.
     /// An index outside the page list does nothing. A new turn replaces one under way.

@@ -54,8 +54,7 @@ engine::Routine ScrollIn::enableScrollSnap() {
     co_await engine::wait(kHandBackDelay);
     auto* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
-    scroller->active = true;
-    scroller->forceStartScroll();
+    scroller->handBackAndLetDragOn();
 }
 
 }  // namespace story

@@ -69,8 +69,7 @@ engine::Routine Baseball::doneHit() {
     co_await engine::wait(kHandBack);
     PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
-    scroller->active = true;
-    scroller->ScrollToSnapPosition(node()->siblingIndex() + 1, scroller->maxDuration);
+    scroller->handBackAndTurnTo(node()->siblingIndex() + 1);
 }
 
 void Baseball::valuechanged(Vec2) {

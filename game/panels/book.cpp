@@ -40,10 +40,10 @@ engine::Routine Book::done() {
     co_await engine::wait(kReleaseDelay);
     engine::Ref<PageScroller> scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
-    scroller->setEnabled(true);
+    scroller->handBack();
     co_await engine::nextFrame();
     if (!scroller) co_return;
-    scroller->ScrollToSnapPosition(1, scroller->maxDuration);
+    scroller->turnTo(1);
 }
 
 }  // namespace story

@@ -27,9 +27,7 @@ engine::Routine Choose::done() {
     co_await engine::wait(kReleaseDelay);
     PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
-    scroller->active = true;
-    // Its own max-duration setting times the glide, whatever is passed here.
-    scroller->ScrollToSnapPosition(node()->siblingIndex() + 1, scroller->maxDuration);
+    scroller->handBackAndTurnTo(node()->siblingIndex() + 1);
 }
 
 }  // namespace story

@@ -37,8 +37,7 @@ void InteractiveStars::init() {
 void InteractiveStars::done() {
     auto* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) return;
-    scroller->active = true;
-    scroller->ScrollToSnapPosition(node()->siblingIndex() + 1, scroller->maxDuration);
+    scroller->handBackAndTurnTo(node()->siblingIndex() + 1);
 }
 
 }  // namespace story

@@ -75,8 +75,7 @@ engine::Routine Scissor::done() {
     co_await engine::wait(kReleaseDelay);
     PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels);
     if (!scroller) co_return;
-    scroller->active = true;
-    scroller->forceStartScroll();
+    scroller->handBackAndLetDragOn();
 }
 
 }  // namespace story

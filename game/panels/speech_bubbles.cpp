@@ -83,7 +83,7 @@ engine::Routine SpeechBubbles::fade(engine::Ref<engine::FadeGroup> curr) {
 }
 
 void SpeechBubbles::Done() {
-    if (PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels)) scroller->active = true;
+    if (PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels)) scroller->handBack();
     // The hooks go even without a scroller, so nothing joined to them outlives the panel's play.
     if (auto* hook = getComponent<engine::InputHook>()) engine::destroy(hook);
 }

@@ -46,7 +46,7 @@ void Walk::t() {
 
 void Walk::Done() {
     if (auto* hook = getComponent<engine::InputHook>()) engine::destroy(hook);
-    if (PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels)) scroller->setEnabled(true);
+    if (PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels)) scroller->handBack();
 }
 
 }  // namespace story

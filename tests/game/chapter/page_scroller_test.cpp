@@ -347,6 +347,47 @@ TEST_F(PageScrollerTest, ForceStartScrollMovesTheLimitOnePageBeyondTheSettledPag
     EXPECT_EQ(s->forwardLimit(), (Vec2{-3200, 85}));
 }
 
+// The three ways a panel gives the pages back, whichever way it locked them.
+TEST_F(PageScrollerTest, EachHandBackUnlocksEitherLockAndThenLetsTheReaderOnOrTurns) {
+    enum class Lock { Gate, Component };
+    enum class Way { Unlock, LetDragOn, Turn };
+    struct Case {
+        Lock lock;
+        Way way;
+        float contentAfter;  // after the hand-back and a long drag, once idle
+        Ints reported;
+    } const cases[] = {
+        // Unlocked on page 1, a drag settles on page 2; letting the reader on moves the limit one
+        // page beyond page 1 at once (the drag reaches page 2); turning glides to page 2 itself.
+        {Lock::Gate, Way::Unlock, -1280, {1, 2}},    {Lock::Component, Way::Unlock, -1280, {1, 2}},
+        {Lock::Gate, Way::LetDragOn, -1280, {1, 2}}, {Lock::Component, Way::LetDragOn, -1280, {1, 2}},
+        {Lock::Gate, Way::Turn, -1920, {1, 2, 3}},   {Lock::Component, Way::Turn, -1920, {1, 2, 3}},
+    };
+    PageScroller* previous = nullptr;
+    for (const Case& c : cases) {
+        reports.clear();
+        if (previous) previous->node()->setActive(false);
+        PageScroller* s = previous = makeScroller(MovementDirection::Horizontal, 5);
+        turnPage(s);
+        if (c.lock == Lock::Gate)
+            s->active = false;
+        else
+            s->setEnabled(false);
+        drag({250, 0}, {-700, 0});
+        stepUntilIdle(s);
+        ASSERT_FLOAT_EQ(contentOf(s).x, -640) << "locked";
+        if (c.way == Way::Unlock) s->handBack();
+        if (c.way == Way::LetDragOn) s->handBackAndLetDragOn();
+        if (c.way == Way::Turn) s->handBackAndTurnTo(2);
+        stepUntilIdle(s);
+        EXPECT_TRUE(s->active && s->enabled());
+        drag({250, 0}, {-700, 0});
+        stepUntilIdle(s);
+        EXPECT_FLOAT_EQ(contentOf(s).x, c.contentAfter) << int(c.lock) << " " << int(c.way);
+        EXPECT_EQ(reports, c.reported) << int(c.lock) << " " << int(c.way);
+    }
+}
+
 TEST_F(PageScrollerTest, ScrollToSnapPositionGlidesForMaxDurationWhateverTheArgumentSays) {
     PageScroller* s = makeScroller(MovementDirection::Horizontal, 6);
     s->maxDuration = 1;
