@@ -129,6 +129,42 @@ void GameController::back(Node* setActive) {
     if (setActive && setActive->name == "title") zoom(1 + kListZoom + scale, 1 + scale);
 }
 
+void GameController::checkScene(const GameController& c, engine::ContractReport& report) {
+    Node* rect = c.homeRect();
+    if (!rect || !rect->getComponent<FadeGroup>()) {
+        report.fail("child 0 of its node must be the home rect, with a FadeGroup");
+        return;
+    }
+    Node* panel = c.homePanel();
+    if (!panel) {
+        report.fail("child 0 of the home rect must be the panel of screens");
+        return;
+    }
+    auto need = [&](const char* screen, const std::string& rule) {
+        report.fail("the panel of screens (\"" + panel->path() + "\") needs \"" + screen + "\": " + rule);
+    };
+    if (!panel->find("title")) need("title", "the first screen");
+    Node* chapters = panel->find("chapters");
+    Node* scroll = chapters ? chapters->find("scroll") : nullptr;
+    Node* list = scroll && scroll->childCount() > 0 ? scroll->child(0) : nullptr;
+    bool entries = list && list->childCount() >= static_cast<size_t>(kChapters);
+    for (int i = 0; entries && i < kChapters; ++i) {
+        Node* entry = list->child(static_cast<size_t>(i));
+        entries = entry->childCount() > 0 && entry->child(0)->getComponent<engine::TextLabel>();
+    }
+    if (!chapters || !chapters->getComponent<FadeGroup>() || !entries)
+        need("chapters",
+             "a FadeGroup, and under \"scroll\" a list of five entries, each with its caption label at child "
+             "0");
+    Node* card = panel->find("chp title");
+    Node* arrow = card ? card->find("arrow") : nullptr;
+    if (!card || !card->getComponent<engine::TextLabel>() || !card->getComponent<FadeGroup>() || !arrow ||
+        !arrow->getComponent<engine::Button>())
+        need("chp title", "a TextLabel, a FadeGroup and an \"arrow\" with a Button");
+    Node* settings = panel->find("settings");
+    if (!settings || !settings->getComponent<Settings>()) need("settings", "a Settings component");
+}
+
 std::optional<std::string> GameController::chapterTitle(int chapter) {
     static const char* const numerals[kChapters] = {"I", "II", "III", "IV", "V"};
     static const char* const words[kChapters] = {"begin", "fall", "forget", "heal", "imagine"};

@@ -17,6 +17,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/data/contract.hpp"
 #include "engine/render/fade_group.hpp"
 #include "game/effects/lumora_blur_movie.hpp"
 
@@ -44,6 +45,12 @@ public:
 
     /// The title card text of a chapter (1..5), or nothing for any other number.
     static std::optional<std::string> chapterTitle(int chapter);
+
+    /// What the controller needs of the home scene, for `story --check`: child 0 of its node is
+    /// the home rect (with its fade group), whose child 0 is the panel of screens: "title",
+    /// "chapters" (a fade group, and under "scroll" the list of five entries, each with its caption
+    /// label at child 0), "chp title" (a label and an "arrow" button) and "settings" (Settings).
+    static void checkScene(const GameController& controller, engine::ContractReport& report);
 
     /// Screens wider than this (width / height) get the wide layout.
     static constexpr float kWideAspect = 0.625f;

@@ -19,7 +19,8 @@ void registerHomeTypes(engine::TypeRegistry& types) {
         .op("PlayChapter", &GameController::PlayChapter)
         .op("Tumblr", &GameController::Tumblr)
         .op("Facebook", &GameController::Facebook)
-        .op("Twitter", &GameController::Twitter);
+        .op("Twitter", &GameController::Twitter)
+        .contract(&GameController::checkScene);
     types.add<Settings>("Settings")
         .field("mixer", &Settings::mixer)
         .op("SetMixer", &Settings::SetMixer)
