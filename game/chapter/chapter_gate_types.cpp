@@ -16,6 +16,7 @@ void registerPageTypes(engine::TypeRegistry& r) {
                                                            {"Vertical", MovementDirection::Vertical}});
 
     r.add<PageScroller>("PageScroller")
+        .contract(&PageScroller::checkScene)
         .field("snapChildren", &PageScroller::snapChildren)
         .field("movementDirection", &PageScroller::movementDirection)
         .field("content", &PageScroller::content)

@@ -264,6 +264,21 @@ void PageScroller::handBackAndTurnTo(int index) {
     turnTo(index);
 }
 
+void PageScroller::checkScene(const PageScroller& s, engine::ContractReport& report) {
+    Node* c = s.content.get();
+    if (!c) {
+        report.fail("content", "a page scroller needs the node that holds its pages");
+        return;
+    }
+    if (s.snapChildren.empty()) return;
+    bool same = s.snapChildren.size() == c->childCount();
+    for (size_t i = 0; same && i < s.snapChildren.size(); ++i) same = s.snapChildren[i].get() == c->child(i);
+    if (!same)
+        report.fail("snapChildren", "the page list must be the content's " + std::to_string(c->childCount()) +
+                                        " children in order, as the scroller lays them out; leave it out and it is "
+                                        "derived from them");
+}
+
 std::vector<Node*> PageScroller::pages() const {
     std::vector<Node*> out;
     if (!snapChildren.empty()) {

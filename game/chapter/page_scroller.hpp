@@ -97,6 +97,10 @@ public:
     /// The pages as the scroller will have them once it wakes: `snapChildren`, or the content's
     /// children when that is empty (what a scene check sees before anything runs).
     std::vector<engine::Node*> pages() const;
+
+    /// For `story --check`: a content to hold the pages, and a page list, when a scene writes one,
+    /// that is the content's children in order (leave it out: it is derived from them).
+    static void checkScene(const PageScroller& scroller, engine::ContractReport& report);
     /// Where page `index` rests: the content's coordinate on the paging axis.
     float pagePosition(int index) const;
     /// The page nearest to a content position (see above).
