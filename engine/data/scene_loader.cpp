@@ -309,7 +309,7 @@ private:
                    std::vector<OverrideTable*> openings) {
         DecodeContext ctx(s_, scope, parent, path);
         checkKeys(j,
-                  {"template", "name", "active", "rect", "transform", "components", "children", "set",
+                  {"template", "name", "active", "rect", "transform", "components", "children", "set", "into",
                    "keepAcrossLoads"},
                   ctx, "a template use");
         const Json& nameJson = j["template"];
@@ -371,8 +371,50 @@ private:
             Codec<std::string>::decode(*it, root->name, ctx);
         }
         applyProps(root, j, scope, path);
+        addInto(root, name, j, scope, path);
         if (topLevel) scope->top.emplace_back(root->name, root);
         return root;
+    }
+
+    // "into": {"PATH": {"components": [...], "first": [...], "children": [...]}}: what a use adds to
+    // a node inside its copy, as written in the using file: components after the node's own,
+    // children before its own ("first") or after them.
+    void addInto(Node* root, const std::string& name, const Json& j, FileScope* scope,
+                 const std::string& path) {
+        auto it = j.find("into");
+        if (it == j.end()) return;
+        DecodeContext ctx(s_, scope, root, path);
+        auto step = ctx.at("into");
+        if (!it->is_object())
+            return ctx.expected("an object {\"path\": {\"components\": [...], \"children\": [...]}}", *it);
+        for (auto e = it->begin(); e != it->end(); ++e) {
+            auto keyStep = ctx.at(e.key());
+            std::string nodePath = e.key();
+            if (nodePath == ".") nodePath.clear();
+            Node* target = findRelative(root, nodePath);
+            if (!target) {
+                ctx.fail("template '" + name + "' has no node '" + e.key() + "'");
+                continue;
+            }
+            if (!e.value().is_object()) {
+                ctx.expected("{\"components\": [...], \"children\": [...]}", e.value());
+                continue;
+            }
+            checkKeys(e.value(), {"components", "first", "children"}, ctx,
+                      "what goes into a node of a template");
+            applyProps(target, e.value(), scope, ctx.path());
+            if (auto first = e.value().find("first"); first != e.value().end()) {
+                auto firstStep = ctx.at("first");
+                if (!first->is_array()) {
+                    ctx.expected("a list of nodes", *first);
+                    continue;
+                }
+                for (size_t i = 0; i < first->size(); ++i)
+                    if (Node* n = buildNode((*first)[i], target, scope, ctx.path() + "/" + std::to_string(i),
+                                            false, {}))
+                        n->setSiblingIndex(static_cast<int>(i));
+            }
+        }
     }
 
     BuildSession& s_;

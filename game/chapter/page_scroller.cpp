@@ -274,9 +274,10 @@ void PageScroller::checkScene(const PageScroller& s, engine::ContractReport& rep
     bool same = s.snapChildren.size() == c->childCount();
     for (size_t i = 0; same && i < s.snapChildren.size(); ++i) same = s.snapChildren[i].get() == c->child(i);
     if (!same)
-        report.fail("snapChildren", "the page list must be the content's " + std::to_string(c->childCount()) +
-                                        " children in order, as the scroller lays them out; leave it out and it is "
-                                        "derived from them");
+        report.fail("snapChildren",
+                    "the page list must be the content's " + std::to_string(c->childCount()) +
+                        " children in order, as the scroller lays them out; leave it out and it is "
+                        "derived from them");
 }
 
 std::vector<Node*> PageScroller::pages() const {

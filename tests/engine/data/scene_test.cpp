@@ -64,6 +64,46 @@ TEST(SceneLoadFailure, ASceneThatCannotBeBuiltSendsTheStoryBackToTheStartScene) 
     EXPECT_NE(reported.front().text().find("broken.json"), std::string::npos) << reported.front().text();
 }
 
+// A use puts its own parts into nodes inside the copy: components after the node's own, children
+// before ("first") or after its own; their paths are the using file's. A node the template does
+// not have is a mistake at the use.
+TEST(TemplateInto, AUseAddsComponentsAndChildrenInsideItsCopy) {
+    std::string dir = testsupport::scratchDir("template-into");
+    std::filesystem::create_directories(dir + "/scenes");
+    std::filesystem::create_directories(dir + "/templates");
+    std::ofstream(dir + "/scenes/build.json") << R"(["good", "bad"])";
+    std::ofstream(dir + "/templates/shell.json")
+        << R"({"name": "Shell", "children": [{"name": "stage", "children": [{"name": "pages"}]}]})";
+    std::ofstream(dir + "/scenes/good.json") << R"({"nodes": [{"template": "shell", "into": {
+        "stage": {"components": [{"type": "Marker", "value": 7}],
+                  "first": [{"name": "under"}, {"name": "layer"}], "children": [{"name": "frame"}]},
+        "stage/pages": {"children": [{"name": "p0", "components": [{"type": "Marker", "value": 1}]}]}}}]})";
+    std::ofstream(dir + "/scenes/bad.json")
+        << R"({"nodes": [{"template": "shell", "into": {"stage/nope": {"children": [{"name": "x"}]}}}]})";
+    Assets::setRoot(dir);
+    TypeRegistry types;
+    registerTestTypes(types);
+    World world;
+    auto& loader = installSceneLoader(world, types);
+    loader.setErrorSink({});
+    ASSERT_TRUE(world.loadSceneNow("good"));
+    Node* stage = world.findPath("Shell/stage");
+    ASSERT_NE(stage, nullptr);
+    std::vector<std::string> order;
+    for (size_t i = 0; i < stage->childCount(); ++i) order.push_back(stage->child(i)->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"under", "layer", "pages", "frame"}));
+    ASSERT_NE(stage->getComponent<Marker>(), nullptr);
+    EXPECT_EQ(stage->getComponent<Marker>()->value, 7);
+    EXPECT_NE(world.findPath("Shell/stage/pages/p0"), nullptr);
+
+    EXPECT_FALSE(world.loadSceneNow("bad"));
+    ASSERT_FALSE(loader.errors().empty());
+    EXPECT_NE(loader.errors().front().text().find(
+                  "/nodes/0/into/stage~1nope: template 'shell' has no node 'stage/nope'"),
+              std::string::npos)
+        << loader.errors().front().text();
+}
+
 TEST_F(SceneDataTest, EveryFieldKindReadsBackAsWritten) {
     ASSERT_TRUE(world.loadSceneNow("home")) << errorsText();
     struct Row {
