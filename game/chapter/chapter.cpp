@@ -27,6 +27,17 @@ constexpr float kEndPause = 1.7f;
 constexpr float kEndFade = 1.5f;
 }  // namespace
 
+PageScroller* Chapter::pageScroller() const {
+    if (scrollSnap) return scrollSnap.get();
+    engine::Node* pages = node()->find("pages");
+    return pages ? pages->getComponent<PageScroller>() : nullptr;
+}
+
+void Chapter::awake() {
+    if (!scrollSnap) scrollSnap = pageScroller();
+    if (!canvas) canvas = getComponent<engine::FadeGroup>();
+}
+
 void Chapter::start() {
     if (quoteStarted) return;
     quoteStarted = true;

@@ -21,7 +21,8 @@ namespace story {
 
 class Chapter : public engine::Component {
 public:
-    /// The chapter's page scroller; its page count decides which page is the last.
+    /// The chapter's page scroller; its page count decides which page is the last. A scene on the
+    /// chapter shell leaves it out: it is then the scroller on the stage node's child "pages".
     engine::Ref<PageScroller> scrollSnap;
     /// 1 to 5; finishing the chapter opens chapter chapterNumber + 1.
     int chapterNumber = 0;
@@ -32,8 +33,12 @@ public:
     /// `co_await engine::wait(s)` there.
     float wait = 0.5f;
     std::string quoteString;
-    /// The whole page area; starts transparent in the scene and fades in with the song.
+    /// The whole page area; starts transparent in the scene and fades in with the song. Left out,
+    /// it is the stage node's own fade group (as on the chapter shell).
     engine::Ref<engine::FadeGroup> canvas;
+
+    /// scrollSnap, or the scroller the shell puts under the stage node when the scene names none.
+    PageScroller* pageScroller() const;
 
     /// The page handler: on the last page (once) raises the saved progress to chapterNumber + 1
     /// and starts theEnd().
@@ -51,6 +56,8 @@ protected:
     static constexpr float kQuoteLead = 0.3f;
     static constexpr float kSongGap = 0.1f;
 
+    /// Fills in scrollSnap and canvas where the scene left them out.
+    void awake() override;
     /// Starts the opening once. Stages that override it call this first.
     void start() override;
     /// The hand-over from the quote to the song: `AS` is the music source, `time` its play

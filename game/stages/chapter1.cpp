@@ -63,8 +63,8 @@ void chapter1::checkScene(const chapter1& stage, engine::ContractReport& report)
     else if (layer->activeSelf())
         report.fail("the layer at child 1 of the stage node (\"" + layer->name +
                     "\") must start inactive: page n - 2 shows it");
-    if (stage.scrollSnap) {
-        auto pages = stage.scrollSnap->pages();
+    if (PageScroller* scroller = stage.pageScroller()) {
+        auto pages = scroller->pages();
         const int n = static_cast<int>(pages.size());
         engine::Node* stars = n >= 3 ? pages[static_cast<size_t>(n - 3)] : nullptr;
         if (!stars || !stars->getComponent<InteractiveStars>())

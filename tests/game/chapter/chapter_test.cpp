@@ -106,6 +106,31 @@ struct OpeningCase {
 
 void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
 
+// On the chapter shell a scene names neither the scroller nor the page area: the stage finds the
+// scroller on its child "pages" and takes its own fade group; what a scene names wins.
+TEST_F(LifecycleTest, AStageOnTheShellFindsItsScrollerAndPageAreaItself) {
+    Node* stageNode = canvasNode->addChild("stage");
+    stageNode->makeRect();
+    auto* area = stageNode->addComponent<FadeGroup>();
+    auto* shellScroller = stageNode->addChild("pages")->addComponent<PageScroller>();
+    auto* chapter = stageNode->addComponent<Chapter>();
+    EXPECT_EQ(chapter->scrollSnap.get(), shellScroller);
+    EXPECT_EQ(chapter->canvas.get(), area);
+
+    Node* other = canvasNode->addChild("other");
+    auto* named = other->addComponent<PageScroller>();
+    auto* namedArea = other->addComponent<FadeGroup>();
+    Node* second = canvasNode->addChild("stage2");
+    second->addChild("pages")->addComponent<PageScroller>();
+    world.suspendLifecycle();
+    auto* chapter2 = second->addComponent<Chapter>();
+    chapter2->scrollSnap = named;
+    chapter2->canvas = namedArea;
+    world.resumeLifecycle(second);
+    EXPECT_EQ(chapter2->scrollSnap.get(), named);
+    EXPECT_EQ(chapter2->canvas.get(), namedArea);
+}
+
 class Opening : public LifecycleTest, public ::testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(Opening, QuoteThenCardFadeThenSongAndPagesTogether) {
