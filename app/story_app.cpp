@@ -107,9 +107,10 @@ std::optional<std::string> StoryApp::shot(const std::string& name) {
     if (options_.shotsDir.empty()) return std::nullopt;
     std::error_code ec;
     std::filesystem::create_directories(options_.shotsDir, ec);
-    std::string error;
     std::string path = options_.shotsDir + "/" + name + ".png";
-    if (!engine::Screenshot::save(path, &error)) return "cannot write " + path + ": " + error;
+    engine::PixelImage image = engine::Screenshot::capture();
+    if (image.rgba.empty()) return "cannot write " + path + ": no GL context to read the screen from";
+    shots_.write(std::move(path), std::move(image));
     return std::nullopt;
 }
 
@@ -153,6 +154,9 @@ int StoryApp::runSteps(const std::vector<Step>& steps, const std::string& script
     long firstDrawn = render.framesDrawn();
     double startTime = world_->clock().time();
     auto failure = runner.run(steps);
+    // Every screenshot is on disk before the run counts as played.
+    for (const std::string& error : shots_.finish())
+        if (!failure) failure = error;
     lastRun_ = {world_->clock().time() - startTime, world_->clock().frameCount() - firstFrame,
                 render.framesDrawn() - firstDrawn};
     if (failure) {

@@ -11,6 +11,7 @@
 
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "app/shot_writer.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/registry.hpp"
 #include "engine/prefs/prefs_store.hpp"
@@ -57,6 +58,7 @@ private:
     engine::TypeRegistry types_;
     std::unique_ptr<engine::PrefsStore> prefs_;
     std::unique_ptr<engine::World> world_;
+    ShotWriter shots_;
     RunFigures lastRun_;
 };
 
