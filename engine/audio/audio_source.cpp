@@ -23,9 +23,9 @@ void AudioSource::setClip(Ref<AudioClip> clip) {
     position_ = 0;
     ++serial_;
     // The clip may come from a scene that is about to go while this source stays (the music
-    // source lives across loads): the source's node keeps it loaded.
-    if (clip_ && node())
-        if (auto* resources = world().findService<Resources>()) resources->hold(clip_.get(), node());
+    // source lives across loads): the source keeps the clip it plays loaded, and only that one.
+    if (node())
+        if (auto* resources = world().findService<Resources>()) resources->hold(clip_.get(), this);
 }
 
 void AudioSource::setVolume(float volume) {

@@ -1,7 +1,9 @@
 #include "engine/data/resources.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/component.hpp"
 #include "engine/data/registry.hpp"
 
 namespace engine {
@@ -106,11 +108,15 @@ void Resources::claim(Node* user, const std::set<ResourceKey>& keys) {
     claims_.push_back({Ref<Node>(user), keys});
 }
 
-void Resources::hold(const Object* resource, Node* user) {
-    if (!resource || !user) return;
+void Resources::hold(const Object* resource, Component* holder) {
+    if (!holder) return;
+    holds_.erase(
+        std::remove_if(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.holder.get() == holder; }),
+        holds_.end());
+    if (!resource) return;
     for (auto& [key, obj] : cache_)
         if (obj.get() == resource) {
-            claim(user, {key});
+            holds_.push_back({Ref<Component>(holder), key});
             return;
         }
 }
@@ -127,6 +133,14 @@ void Resources::releaseUnused() {
         live.push_back(std::move(c));
     }
     claims_ = std::move(live);
+    std::vector<Hold> held;
+    for (auto& h : holds_) {
+        Component* holder = h.holder.get();
+        if (!holder || holder->isDestroying() || (holder->node() && holder->node()->isDestroying())) continue;
+        keep.insert(h.key);
+        held.push_back(std::move(h));
+    }
+    holds_ = std::move(held);
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (keep.count(it->first)) {
             ++it;

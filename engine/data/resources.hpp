@@ -52,9 +52,12 @@ public:
     bool check(std::type_index type, const std::string& name, std::string& error);
     /// Records that `user` (a top-level node of a scene or a template copy) uses these resources.
     void claim(Node* user, const std::set<ResourceKey>& keys);
-    /// Keeps a loaded resource alive for as long as `user` lives, whoever loaded it: a source on a
-    /// node kept across loads holds the clip a scene gave it. Nothing happens for other objects.
-    void hold(const Object* resource, Node* user);
+    /// Keeps a loaded resource alive while `holder` lives and holds it, whoever loaded it: a source
+    /// on a node kept across loads holds the clip a scene gave it. A holder holds one resource at a
+    /// time: holding another (or null) lets the last one go at the next scene load, so a music
+    /// source that plays one song after another keeps only the one it plays. Objects that are not
+    /// cached resources are not held.
+    void hold(const Object* resource, Component* holder);
     /// A new scene starts: what code asked for in the last one is no longer held by the scene.
     void beginScene();
     /// Frees every cached resource that no live user and not the current scene holds.
@@ -78,6 +81,11 @@ private:
     TypeRegistry* types_;
     std::map<ResourceKey, std::unique_ptr<Object>> cache_;
     std::vector<Claim> claims_;
+    struct Hold {
+        Ref<Component> holder;
+        ResourceKey key;
+    };
+    std::vector<Hold> holds_;
     std::set<ResourceKey> sceneKeys_;
     std::string lastError_;
 };

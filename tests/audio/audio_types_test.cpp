@@ -109,8 +109,19 @@ TEST_F(AudioDataTest, AClipGivenToASourceKeptAcrossLoadsOutlivesTheSceneThatLoad
     auto* music = kept->addComponent<AudioSource>();
     music->setClip(clip);
     ASSERT_TRUE(world.loadSceneNow("b"));
-    EXPECT_TRUE(clip) << "the kept source's node holds the clip";
+    EXPECT_TRUE(clip) << "the kept source holds the clip";
     EXPECT_EQ(music->clip(), clip.get());
+
+    // One song after another: the source keeps only the one it plays, so a long story does not
+    // gather every song it has played.
+    fixtures::writeFile(root + "/audio/tone2.wav", fixtures::wavBytes({}, fixtures::sine(900, kMixerRate)));
+    Ref<AudioClip> next = engine::resource<AudioClip>("audio/tone2");
+    ASSERT_TRUE(next);
+    music->setClip(next);
+    ASSERT_TRUE(world.loadSceneNow("b"));
+    EXPECT_FALSE(clip) << "the song it played before is let go";
+    EXPECT_TRUE(next);
+    clip = next;
     destroy(kept);
     world.step();
     ASSERT_TRUE(world.loadSceneNow("b"));
