@@ -1,6 +1,7 @@
 #include "game/home/game_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/math.hpp"
 #include "engine/core/screen.hpp"
@@ -173,8 +174,33 @@ std::optional<std::string> GameController::chapterTitle(int chapter) {
            words[chapter - 1];
 }
 
+engine::Node* GameController::chapterRow(int chapter) const {
+    Node* panel = homePanel();
+    Node* chapters = panel ? panel->find("chapters") : nullptr;
+    Node* scroll = chapters ? chapters->find("scroll") : nullptr;
+    Node* list = scroll && scroll->childCount() > 0 ? scroll->child(0) : nullptr;
+    if (!list || chapter < 1 || static_cast<size_t>(chapter) > list->childCount()) return nullptr;
+    return list->child(static_cast<size_t>(chapter - 1));
+}
+
+void GameController::wobble(Node* row) {
+    if (!row) return;
+    Ref<Node> r = row;
+    engine::tween(this, 0, 1, kWobbleSeconds)
+        .onUpdate([r](float v) {
+            constexpr float kTurn = 6.2831853f;
+            if (r) r->setLocalEulerAngles({0, 0, kWobbleDegrees * std::sin(v * kWobbles * kTurn) * (1 - v)});
+        })
+        .onComplete([r] {
+            if (r) r->setLocalEulerAngles({0, 0, 0});
+        });
+}
+
 void GameController::selectChapter(int chapter) {
-    if (engine::PrefsStore::current().getInt(pref::chapter, pref::chapterDefault) < chapter) return;
+    if (engine::PrefsStore::current().getInt(pref::chapter, pref::chapterDefault) < chapter) {
+        wobble(chapterRow(chapter));
+        return;
+    }
     Node* panel = homePanel();
     Node* chapters = panel ? panel->find("chapters") : nullptr;
     if (!chapters) return;

@@ -33,7 +33,8 @@ public:
     void Play(engine::Node* playTitle);
     /// Shows only `setActive` among the home screens; back to "title" zooms out again.
     void back(engine::Node* setActive);
-    /// Shows the title card of an unlocked chapter, its arrow set to play that chapter.
+    /// Shows the title card of an unlocked chapter, its arrow set to play that chapter. A locked
+    /// chapter opens nothing; its row wobbles, so the tap is seen to have been taken.
     void selectChapter(int chapter);
     /// Fades the title card out, then shows the chapter list again.
     void fadeOutChpTitle(engine::FadeGroup* ChpTitle);
@@ -61,6 +62,11 @@ public:
     static constexpr float kListZoom = 0.33f;
     /// The blur radius at full strength.
     static constexpr float kBlur = 500;
+    /// A locked chapter's row: turns back and forth this many times, at most this many degrees,
+    /// dying away over this long.
+    static constexpr int kWobbles = 3;
+    static constexpr float kWobbleDegrees = 6;
+    static constexpr float kWobbleSeconds = 0.45f;
 
 protected:
     void start() override;
@@ -70,6 +76,9 @@ private:
     engine::Node* homeRect() const;
     engine::FadeGroup* homeFade() const;
     engine::Node* homePanel() const;
+    /// The row of a chapter (1..5) in the chapter list, or null.
+    engine::Node* chapterRow(int chapter) const;
+    void wobble(engine::Node* row);
     void zoom(float from, float to);
 
     float scale = 0;

@@ -115,8 +115,17 @@ TEST_F(GameControllerTest, ChaptersBeyondTheStoredProgressShowQuestionMarksAndDo
             EXPECT_EQ(h.entryLabel(n)->text, n <= r.unlocked ? names[n - 1] : "???") << "chapter " << n;
 
         if (r.unlocked < 5) {
-            h.button("chapters/scroll/list/c" + std::to_string(r.unlocked + 1))->click();
-            h.step(kFps);
+            // A locked chapter opens nothing; its row wobbles and comes to rest upright.
+            auto* locked = h.button("chapters/scroll/list/c" + std::to_string(r.unlocked + 1));
+            locked->click();
+            float widest = 0;
+            for (int f = 0; f < kFps; ++f) {
+                h.step();
+                widest = std::max(widest, std::fabs(locked->node()->localEulerAngles().z));
+            }
+            EXPECT_GT(widest, 2.0f) << "the row of a locked chapter wobbles";
+            EXPECT_LE(widest, story::GameController::kWobbleDegrees);
+            EXPECT_EQ(locked->node()->localEulerAngles().z, 0);
             EXPECT_TRUE(h.screen("chapters")->activeSelf()) << "a locked chapter does nothing";
             EXPECT_FALSE(h.screen("chp title")->activeSelf());
         }
