@@ -99,6 +99,7 @@ public:
     void onPointerMove(engine::Vec2 p) override { engine::Input::pointerMove(p); }
     void onPointerUp(engine::Vec2 p) override { engine::Input::pointerUp(p); }
     void onScroll(float dx, float dy) override { engine::Input::scroll({dx, dy}); }
+    void onBack() override { engine::Input::back(); }
     void onQuit() override { platform_.requestQuit(); }
 
 private:

@@ -236,6 +236,9 @@ ParseResult parseScript(const std::string& text) {
             } else {
                 ok = false;
             }
+        } else if (cmd == "back") {
+            s.kind = StepKind::Back;
+            ok = w.size() == 1;
         } else if (cmd == "shot") {
             s.kind = StepKind::Shot;
             ok = w.size() == 2;

@@ -20,6 +20,7 @@ enum class StepKind {
     DragPoints,    // drag X1 Y1 X2 Y2 SECONDS
     DragPath,      // drag PATH DX DY SECONDS
     Scroll,        // scroll DX DY [X Y | PATH]
+    Back,          // back (the back key)
     Shot,          // shot NAME
     ExpectPref,    // expect pref KEY VALUE
     ExpectScene,   // expect scene NAME

@@ -53,6 +53,7 @@ bool runsFrames(StepKind kind) {
         case StepKind::DragPoints:
         case StepKind::DragPath:
         case StepKind::Scroll:
+        case StepKind::Back:
             return true;
         default:
             return false;
@@ -185,6 +186,10 @@ std::optional<std::string> ScriptRunner::runStep(const Step& s) {
             frame(true);
             return std::nullopt;
         }
+        case StepKind::Back:
+            engine::Input::back();
+            frame(true);
+            return std::nullopt;
         case StepKind::Shot:
             if (!host_.shot) return std::nullopt;
             return host_.shot(s.path);

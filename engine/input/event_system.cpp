@@ -54,6 +54,19 @@ void deliver(Node* n, F&& f) {
     }
 }
 
+// The back receiver drawn last below `n` that answers the back key, in the hit test's order.
+void collectBack(Node* n, bool allowed, Component*& top) {
+    if (!n->activeSelf() || n->isDestroying()) return;
+    if (auto* c = n->getComponent<Canvas>(); c && !c->enabled()) return;
+    for (FadeGroup* g : n->getComponents<FadeGroup>())
+        if (g->enabled() && !g->blocksInput) allowed = false;
+    if (allowed)
+        for (auto& c : n->components())
+            if (auto* r = dynamic_cast<BackReceiver*>(c.get()); r && takesInput(c.get()) && r->takesBack())
+                top = c.get();
+    for (size_t i = 0; i < n->childCount(); ++i) collectBack(n->child(i), allowed, top);
+}
+
 void collectHit(Node* n, bool hitsAllowed, Vec2 world, Graphic*& top) {
     if (!n->activeSelf() || n->isDestroying()) return;
     if (auto* c = n->getComponent<Canvas>(); c && !c->enabled()) return;  // a disabled canvas draws nothing
@@ -109,10 +122,17 @@ void InputDispatcher::pointerDown(Vec2 p) { queue_.push_back({Kind::Down, p}); }
 void InputDispatcher::pointerMove(Vec2 p) { queue_.push_back({Kind::Move, p}); }
 void InputDispatcher::pointerUp(Vec2 p) { queue_.push_back({Kind::Up, p}); }
 void InputDispatcher::scroll(Vec2 delta) { queue_.push_back({Kind::Scroll, delta}); }
+void InputDispatcher::back() { queue_.push_back({Kind::Back, {}}); }
 
 float InputDispatcher::dragThreshold() const {
     EventSystem* s = EventSystem::current();
     return s ? s->dragThreshold : EventSystem::kDefaultDragThreshold;
+}
+
+void InputDispatcher::goBack() {
+    Component* top = nullptr;
+    for (Canvas* c : Canvas::rootCanvasesInDrawOrder(world_)) collectBack(c->node(), true, top);
+    if (top) dynamic_cast<BackReceiver*>(top)->onBack();
 }
 
 Node* InputDispatcher::hitTest(Vec2 screenPixels) const {
@@ -148,6 +168,9 @@ void InputDispatcher::dispatch() {
                 wheel(sum);
                 break;
             }
+            case Kind::Back:
+                goBack();
+                break;
         }
     }
 }
@@ -275,6 +298,10 @@ void Input::pointerUp(Vec2 p) {
 }
 void Input::scroll(Vec2 delta) {
     if (auto* d = dispatcher()) d->scroll(delta);
+}
+
+void Input::back() {
+    if (auto* d = dispatcher()) d->back();
 }
 
 }  // namespace engine

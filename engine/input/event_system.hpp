@@ -46,6 +46,7 @@ public:
     void pointerMove(Vec2 screenPixels);
     void pointerUp(Vec2 screenPixels);
     void scroll(Vec2 delta);
+    void back();
 
     /// The pointer position as of the input dispatched last, in screen pixels.
     Vec2 pointerPosition() const { return position_; }
@@ -61,7 +62,7 @@ public:
     void dispatch();
 
 private:
-    enum class Kind { Down, Move, Up, Scroll };
+    enum class Kind { Down, Move, Up, Scroll, Back };
     struct Raw {
         Kind kind;
         Vec2 value;
@@ -71,6 +72,7 @@ private:
     void move(Vec2 p);
     void release(Vec2 p);
     void wheel(Vec2 delta);
+    void goBack();
     /// Ends a gesture without a click or a drop (a second press before a release).
     void cancel();
     PointerEvent event(Node* target, Vec2 delta, Vec2 scrollDelta) const;
@@ -99,6 +101,8 @@ public:
     static void pointerUp(Vec2 screenPixels);
     /// Wheel notches: y > 0 rolled away from the user, x > 0 to the right.
     static void scroll(Vec2 delta);
+    /// The back key: the shown back receiver drawn last answers it (receivers.hpp).
+    static void back();
 };
 
 }  // namespace engine

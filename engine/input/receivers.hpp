@@ -1,4 +1,4 @@
-// What a component implements to receive pointer input: drags, scrolls, drops and clicks.
+// What a component implements to receive input: drags, scrolls, drops, clicks and the back key.
 // A component takes part by also deriving from one or more of these; the event system finds
 // receivers with dynamic_cast on the components of a node and its parents, and delivers only to
 // components that are enabled, on an active node and not being destroyed. Every receiving
@@ -31,6 +31,16 @@ class DropReceiver {
 public:
     virtual ~DropReceiver() = default;
     virtual void onDrop(const PointerEvent& event) = 0;
+};
+
+/// The back key (Escape on a desktop, a phone's back button): it goes to the receiver drawn last
+/// among those that are shown and would take a press (no fade group above them blocks input).
+class BackReceiver {
+public:
+    virtual ~BackReceiver() = default;
+    /// Whether it answers the back key now (a button marked so, say).
+    virtual bool takesBack() const = 0;
+    virtual void onBack() = 0;
 };
 
 /// A press released over the same receiver without a drag: buttons and toggles.

@@ -25,6 +25,8 @@ public:
     virtual void onPointerUp(Vec2 /*screenPixels*/) {}
     /// Wheel or touchpad scroll in notches; dy > 0 is away from the user (up), dx > 0 right.
     virtual void onScroll(float /*dx*/, float /*dy*/) {}
+    /// The back key: Escape on a desktop, a phone's back button.
+    virtual void onBack() {}
     virtual void onQuit() {}
     /// The drawable size changed; Screen already has the new size.
     virtual void onResize(int /*width*/, int /*height*/) {}

@@ -116,6 +116,15 @@ void SdlWindow::handle(const SDL_Event& e, PlatformEvents& events) {
             pointer_ = Pointer::None;
             events.onPointerUp(fingerToPixels(e.tfinger.x, e.tfinger.y));
             break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) events.onBack();
+            // F11 switches between the window and the whole screen; the size change follows.
+            if (e.key.keysym.sym == SDLK_F11 && window_) {
+                bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            break;
         case SDL_MOUSEWHEEL: {
             float dx = e.wheel.preciseX, dy = e.wheel.preciseY;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {

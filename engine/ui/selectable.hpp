@@ -24,10 +24,15 @@ public:
     virtual void click() = 0;
 };
 
-class Button : public Selectable {
+class Button : public Selectable, public BackReceiver {
 public:
     Signal<> onClick;
+    /// The back key clicks this button while it is shown and takes presses (a screen's back or
+    /// close button); of several, the one drawn last.
+    bool answersBack = false;
     void click() override;
+    bool takesBack() const override { return answersBack && acceptsPress(); }
+    void onBack() override { click(); }
 };
 
 class Toggle : public Selectable {

@@ -183,7 +183,10 @@ void registerUiTypes(TypeRegistry& r) {
         .abstract()
         .field("interactable", &Selectable::interactable, Bindable)
         .op("click", &Selectable::click);
-    r.add<Button>("Button").base<Selectable>().field("onClick", &Button::onClick);
+    r.add<Button>("Button")
+        .base<Selectable>()
+        .field("onClick", &Button::onClick)
+        .field("answersBack", &Button::answersBack);
     r.add<Toggle>("Toggle")
         .base<Selectable>()
         .field("graphic", &Toggle::graphic)

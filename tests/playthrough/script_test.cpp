@@ -32,6 +32,7 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
         {"drag //pad 0 100 0.5", StepKind::DragPath, {0, 100, 0.5f}, "//pad", "", ""},
         {"scroll 0 -3", StepKind::Scroll, {0, -3}, "", "", ""},
         {"scroll 0 -3 //page", StepKind::Scroll, {0, -3}, "//page", "", ""},
+        {"back", StepKind::Back, {}, "", "", ""},
         {"shot 01-title", StepKind::Shot, {}, "01-title", "", ""},
         {"mixer MusicVol -80", StepKind::SetMixer, {-80}, "MusicVol", "", ""},
         {"expect pref chapter 2", StepKind::ExpectPref, {}, "chapter", "", ""},
@@ -73,6 +74,7 @@ TEST(ScriptParse, MistakesNameTheirLineAndNothingRuns) {
         "wait",                       // missing number
         "wait soon",                  // not a number
         "tap 1 2 3",                  // neither a point nor a path
+        "back now",                   // the back key takes nothing
         "drag //pad 0 1",             // missing seconds
         "shot ../outside",            // a shot name cannot leave the shots folder
         "expect text //a unquoted",   // text must be quoted

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/core.hpp"
+#include "engine/input/event_system.hpp"
 #include "engine/ui/ui.hpp"
 
 using namespace engine;
@@ -42,6 +43,50 @@ TEST_F(WidgetTest, FadeGroupsNestAndDisabledOnesDoNotCount) {
     EXPECT_FLOAT_EQ(FadeGroup::effectiveAlpha(leaf), 1);
     EXPECT_TRUE(FadeGroup::allowsInteraction(leaf));
     EXPECT_TRUE(FadeGroup::allowsHits(leaf));
+}
+
+// The back key clicks the back button of the screen that is shown: of those marked to answer it,
+// the one drawn last among the ones that would take a press.
+TEST_F(WidgetTest, TheBackKeyClicksTheShownBackButtonDrawnLast) {
+    std::vector<std::string> clicked;
+    auto backButton = [&](Node* parent, const std::string& name, bool answers) {
+        Node* n = parent->addChild(name);
+        auto* b = n->addComponent<Button>();
+        b->answersBack = answers;
+        b->onClick.addListener([&clicked, name] { clicked.push_back(name); });
+        return b;
+    };
+    Node* title = canvasNode->addChild("title");
+    Node* list = canvasNode->addChild("list");
+    Node* card = canvasNode->addChild("card");
+    backButton(title, "quit", false);  // not marked: never the back key's
+    backButton(list, "list back", true);
+    Button* close = backButton(card, "card close", true);
+    auto* cardFade = card->addComponent<FadeGroup>();
+    struct Step {
+        bool cardShown, cardTakesInput, closeInteractable;
+        const char* expected;  // empty: nothing answers
+    } const steps[] = {
+        {true, true, true, "card close"},  // drawn last
+        {false, true, true, "list back"},  // the card's screen is hidden
+        {true, false, true, "list back"},  // shown but not taking presses (fading in)
+        {true, true, false, "list back"},  // its button is not interactable
+    };
+    for (const Step& s : steps) {
+        card->setActive(s.cardShown);
+        cardFade->blocksInput = s.cardTakesInput;
+        close->interactable = s.closeInteractable;
+        clicked.clear();
+        Input::back();
+        world.step();
+        EXPECT_EQ(clicked, std::vector<std::string>{s.expected});
+    }
+    list->setActive(false);
+    card->setActive(false);
+    clicked.clear();
+    Input::back();
+    world.step();
+    EXPECT_TRUE(clicked.empty()) << "no back button shown: the key does nothing";
 }
 
 TEST_F(WidgetTest, ToggleNotifiesOnlyRealChangesAndShowsItsGraphicWhileOn) {
