@@ -111,4 +111,50 @@ struct Affine2 {
     }
 };
 
+/// A 3 x 3 rotation, rows first. Euler angles are degrees applied z first, then x, then y
+/// (R = Ry * Rx * Rz), as Affine2::trs and a node's Euler angles take them.
+struct Rotation3 {
+    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+    static Rotation3 fromEuler(Vec3 degrees) {
+        const float k = 3.14159265358979f / 180.0f;
+        float ca = std::cos(degrees.x * k), sa = std::sin(degrees.x * k);
+        float cb = std::cos(degrees.y * k), sb = std::sin(degrees.y * k);
+        float cg = std::cos(degrees.z * k), sg = std::sin(degrees.z * k);
+        Rotation3 r;
+        r.m[0][0] = cb * cg + sb * sa * sg;
+        r.m[0][1] = -cb * sg + sb * sa * cg;
+        r.m[0][2] = sb * ca;
+        r.m[1][0] = ca * sg;
+        r.m[1][1] = ca * cg;
+        r.m[1][2] = -sa;
+        r.m[2][0] = -sb * cg + cb * sa * sg;
+        r.m[2][1] = sb * sg + cb * sa * cg;
+        r.m[2][2] = cb * ca;
+        return r;
+    }
+    /// Euler angles of this rotation, each in (-180, 180]; x in [-90, 90].
+    Vec3 toEuler() const {
+        const float d = 180.0f / 3.14159265358979f;
+        float sa = std::clamp(-m[1][2], -1.0f, 1.0f);
+        float a = std::asin(sa);
+        if (std::fabs(sa) > 0.99999f)  // looking straight along x: z folds into y
+            return {a * d, std::atan2(-m[2][0], m[0][0]) * d, 0};
+        return {a * d, std::atan2(m[0][2], m[2][2]) * d, std::atan2(m[1][0], m[1][1]) * d};
+    }
+    Rotation3 operator*(const Rotation3& o) const {
+        Rotation3 r;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+        return r;
+    }
+    Rotation3 inverse() const {
+        Rotation3 r;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) r.m[i][j] = m[j][i];
+        return r;
+    }
+};
+
 }  // namespace engine

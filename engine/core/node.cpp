@@ -136,6 +136,20 @@ Affine2 Node::localToParent() const {
     return Affine2::trs(localPosition().xy(), euler_, {scale_.x, scale_.y});
 }
 
+namespace {
+Rotation3 worldRotationOf(const Node* n) {
+    Rotation3 r;
+    for (; n; n = n->parent()) r = Rotation3::fromEuler(n->localEulerAngles()) * r;
+    return r;
+}
+}  // namespace
+
+Vec3 Node::worldEulerAngles() const { return worldRotationOf(this).toEuler(); }
+
+void Node::setWorldEulerAngles(Vec3 e) {
+    euler_ = (worldRotationOf(parent_).inverse() * Rotation3::fromEuler(e)).toEuler();
+}
+
 Affine2 Node::localToWorld() const {
     Affine2 m = localToParent();
     for (const Node* n = parent_; n; n = n->parent_) m = n->localToParent() * m;

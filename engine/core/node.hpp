@@ -65,6 +65,10 @@ public:
     void setLocalScale(Vec3 s) { scale_ = s; }
     Vec3 localEulerAngles() const { return euler_; }
     void setLocalEulerAngles(Vec3 e) { euler_ = e; }
+    /// The rotation in the world: the node's own composed with every parent's.
+    Vec3 worldEulerAngles() const;
+    /// Sets the local rotation so that the world rotation is `e`, whatever the parents' are.
+    void setWorldEulerAngles(Vec3 e);
     Vec3 worldPosition() const;
     void setWorldPosition(Vec3 p);
     Affine2 localToParent() const;

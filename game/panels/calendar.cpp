@@ -61,10 +61,12 @@ void Calendar::setLabel(const std::string& month, int year) {
     if (text) text->text = label(month, year);
 }
 
-void Calendar::setCard(float y, float tilt, float alpha) {
-    // The card's parents are not rotated, so its local angles are its world angles.
+void Calendar::setCard(float y, float tilt, float alpha, bool worldTilt) {
     node()->setAnchoredPosition({0, y});
-    node()->setLocalEulerAngles({tilt, 0, 0});
+    if (worldTilt)
+        node()->setWorldEulerAngles({tilt, 0, 0});
+    else
+        node()->setLocalEulerAngles({tilt, 0, 0});
     if (calendar) calendar->alpha = alpha;
 }
 
@@ -78,9 +80,11 @@ void Calendar::slideIn(engine::Ref<engine::FadeGroup> c, std::function<void()> o
     node()->setActive(true);
     engine::tween(this, 0, 1, kSlideInTime)
         .ease(Ease::InQuad)
-        .onUpdate([this](float v) { setCard(kSlideInRise * (1 - v), kSlideInTilt * v - kSlideInTilt, v); })
+        // The slide in turns the card in the world: it lands upright whatever its parents' turn.
+        .onUpdate(
+            [this](float v) { setCard(kSlideInRise * (1 - v), kSlideInTilt * v - kSlideInTilt, v, true); })
         .onComplete([this, onComplete = std::move(onComplete)] {
-            setCard(0, 0, 1);
+            setCard(0, 0, 1, true);
             if (onComplete) onComplete();
         });
 }
@@ -88,9 +92,9 @@ void Calendar::slideIn(engine::Ref<engine::FadeGroup> c, std::function<void()> o
 void Calendar::slideOut(engine::Ref<engine::FadeGroup> c) {
     engine::tween(this, 0, 1, kSlideOutTime)
         .ease(Ease::OutQuad)
-        .onUpdate([this](float v) { setCard(-kSlideOutDrop * v, kSlideOutTilt * v, 1 - v); })
+        .onUpdate([this](float v) { setCard(-kSlideOutDrop * v, kSlideOutTilt * v, 1 - v, false); })
         .onComplete([this, c] {
-            setCard(-kSlideOutDrop, kSlideOutTilt, 0);
+            setCard(-kSlideOutDrop, kSlideOutTilt, 0, false);
             if (c) c->blocksInput = true;
             if (calendar) calendar->node()->setActive(false);
             node()->setActive(false);

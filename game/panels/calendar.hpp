@@ -83,7 +83,8 @@ public:
 private:
     void moveMarker(int cell);
     void setLabel(const std::string& month, int year);
-    void setCard(float y, float tilt, float alpha);
+    /// Places the card, tilted about x in the world or against its parent.
+    void setCard(float y, float tilt, float alpha, bool worldTilt);
     void leave(engine::Ref<Chapter> root, int page);
     /// Slides in with the root's canvas as `c`, then starts `counting`.
     void episode(Chapter* root, engine::Routine (Calendar::*counting)(engine::Ref<Chapter>));

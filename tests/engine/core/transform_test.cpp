@@ -83,6 +83,28 @@ TEST(TransformTest, TurnsAboutXAndYForeshortenThePicture) {
     }
 }
 
+TEST(TransformTest, AWorldRotationIsSetThroughTheParentsTurns) {
+    World world;
+    Node* parent = world.createNode("parent");
+    Node* child = parent->addChild("child");
+    const Vec3 parents[] = {{0, 0, 0}, {0, 0, 12}, {10, 0, 0}, {20, -35, 40}};
+    const Vec3 wanted[] = {{0, 0, 0}, {-22.5f, 0, 0}, {7.05f, 0, 0}, {30, 45, -60}};
+    for (Vec3 p : parents) {
+        parent->setLocalEulerAngles(p);
+        for (Vec3 w : wanted) {
+            child->setWorldEulerAngles(w);
+            Vec3 got = child->worldEulerAngles();
+            EXPECT_NEAR(got.x, w.x, 1e-3) << p.x << " " << p.y << " " << p.z;
+            EXPECT_NEAR(got.y, w.y, 1e-3);
+            EXPECT_NEAR(got.z, w.z, 1e-3);
+        }
+    }
+    // Unturned parents: the local rotation is the world one.
+    parent->setLocalEulerAngles({0, 0, 0});
+    child->setWorldEulerAngles({-30, 0, 0});
+    EXPECT_NEAR(child->localEulerAngles().x, -30, 1e-4);
+}
+
 TEST(TransformTest, ChildrenByIndexNameAndSiblingIndex) {
     World world;
     Node* p = world.createNode("p");

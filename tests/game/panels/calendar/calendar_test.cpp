@@ -319,6 +319,20 @@ TEST_F(CalendarTest, SlidesFollowTheirCurves) {
     EXPECT_NEAR(half.alpha, 1 - v, 1e-5);
 }
 
+// The slide-in tips the card in the world: under a turned parent it still rises tipped back by
+// 30 degrees and lands upright.
+TEST_F(CalendarTest, UnderATurnedParentTheCardSlidesInUprightInTheWorld) {
+    card->parent()->setLocalEulerAngles({0, 0, 12});
+    std::vector<engine::Vec3> world;
+    play(&Calendar::one, [&](long) { world.push_back(card->worldEulerAngles()); });
+    ASSERT_GE(world.size(), 60u);
+    EXPECT_NEAR(world[29].x, -22.5f, 1e-3);  // 30 v - 30 at v = 0.25, in the world
+    EXPECT_NEAR(world[29].z, 0, 1e-3);
+    EXPECT_NEAR(world[59].x, 0, 1e-3);
+    EXPECT_NEAR(world[59].y, 0, 1e-3);
+    EXPECT_NEAR(world[59].z, 0, 1e-3) << "upright, whatever the parent's turn";
+}
+
 TEST_F(CalendarTest, NextSlideInStartsFromAboveAndTippedBack) {
     play(&Calendar::one);
     expectPutAway();
