@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/render/png_file.hpp"
+
 namespace story {
 
 void ShotWriter::write(std::string path, engine::PixelImage image) {
@@ -10,15 +12,14 @@ void ShotWriter::write(std::string path, engine::PixelImage image) {
         if (std::string error = pending_.front().get(); !error.empty()) failed_.push_back(error);
         pending_.erase(pending_.begin());
     }
-    pending_.push_back(
-        std::async(std::launch::async, [path = std::move(path), image = std::move(image)]() mutable {
-            // The screen is opaque; a camera that kept transparency must not punch holes into the file.
-            for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-            std::string error;
-            if (!engine::Screenshot::writePng(path, image, &error))
-                return "cannot write " + path + ": " + error;
-            return std::string();
-        }));
+    pending_.push_back(std::async(std::launch::async, [path = std::move(path), image = std::move(image)] {
+        // The screen is opaque; a camera that kept transparency must not punch holes into the file.
+        std::string error;
+        if (!engine::writePngFile(path, image.width, image.height, image.rgba.data(), &error,
+                                  {.opaque = true}))
+            return "cannot write " + path + ": " + error;
+        return std::string();
+    }));
 }
 
 std::vector<std::string> ShotWriter::finish() {

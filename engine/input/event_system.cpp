@@ -54,29 +54,17 @@ void deliver(Node* n, F&& f) {
     }
 }
 
-// The back receiver drawn last below `n` that answers the back key, in the hit test's order.
-void collectBack(Node* n, bool allowed, Component*& top) {
-    if (!n->activeSelf() || n->isDestroying()) return;
-    if (auto* c = n->getComponent<Canvas>(); c && !c->enabled()) return;
-    for (FadeGroup* g : n->getComponents<FadeGroup>())
-        if (g->enabled() && !g->blocksInput) allowed = false;
-    if (allowed)
-        for (auto& c : n->components())
-            if (auto* r = dynamic_cast<BackReceiver*>(c.get()); r && takesInput(c.get()) && r->takesBack())
-                top = c.get();
-    for (size_t i = 0; i < n->childCount(); ++i) collectBack(n->child(i), allowed, top);
-}
-
-void collectHit(Node* n, bool hitsAllowed, Vec2 world, Graphic*& top) {
+// Calls `visit` on every drawn node below `n` that could take input, in draw order (a node before
+// its children, later siblings on top): active, in an enabled canvas, and under no enabled fade
+// group whose blocks-input flag is off.
+template <class F>
+void visitInputNodes(Node* n, bool allowed, F&& visit) {
     if (!n->activeSelf() || n->isDestroying()) return;
     if (auto* c = n->getComponent<Canvas>(); c && !c->enabled()) return;  // a disabled canvas draws nothing
     for (FadeGroup* g : n->getComponents<FadeGroup>())
-        if (g->enabled() && !g->blocksInput) hitsAllowed = false;
-    if (hitsAllowed)
-        for (Graphic* g : n->getComponents<Graphic>())
-            if (g->touchTarget && g->enabled() && g->containsWorldPoint(world))
-                top = g;  // drawn later: on top
-    for (size_t i = 0; i < n->childCount(); ++i) collectHit(n->child(i), hitsAllowed, world, top);
+        if (g->enabled() && !g->blocksInput) allowed = false;
+    if (allowed) visit(n);
+    for (size_t i = 0; i < n->childCount(); ++i) visitInputNodes(n->child(i), allowed, visit);
 }
 
 }  // namespace
@@ -130,18 +118,28 @@ float InputDispatcher::dragThreshold() const {
 }
 
 void InputDispatcher::goBack() {
-    Component* top = nullptr;
-    for (Canvas* c : Canvas::rootCanvasesInDrawOrder(world_)) collectBack(c->node(), true, top);
-    if (top) dynamic_cast<BackReceiver*>(top)->onBack();
+    // The back receiver drawn last that answers the back key.
+    BackReceiver* top = nullptr;
+    for (Canvas* c : Canvas::rootCanvasesInDrawOrder(world_))
+        visitInputNodes(c->node(), true, [&](Node* n) {
+            for (auto& comp : n->components())
+                if (auto* r = dynamic_cast<BackReceiver*>(comp.get());
+                    r && takesInput(comp.get()) && r->takesBack())
+                    top = r;
+        });
+    if (top) top->onBack();
 }
 
 Node* InputDispatcher::hitTest(Vec2 screenPixels) const {
     // Canvases draw in order, so the last hit across all of them is the one on top.
     Graphic* top = nullptr;
     for (Canvas* c : Canvas::rootCanvasesInDrawOrder(world_)) {
-        Graphic* hit = nullptr;
-        collectHit(c->node(), true, c->screenToCanvas(screenPixels), hit);
-        if (hit) top = hit;
+        Vec2 world = c->screenToCanvas(screenPixels);
+        visitInputNodes(c->node(), true, [&](Node* n) {
+            for (Graphic* g : n->getComponents<Graphic>())
+                if (g->touchTarget && g->enabled() && g->containsWorldPoint(world))
+                    top = g;  // drawn later: on top
+        });
     }
     return top ? top->node() : nullptr;
 }

@@ -65,9 +65,7 @@ void Camera::render(const std::vector<Canvas*>& canvases) {
         CanvasRenderer::shared().draw(canvases, nullptr);
         return;
     }
-    std::vector<Ref<CameraEffect>> effects;
-    for (CameraEffect* e : node()->getComponents<CameraEffect>())
-        if (e->isActiveAndEnabled()) effects.emplace_back(e);
+    std::vector<Ref<CameraEffect>> effects = enabledEffects();
     if (effects.empty() && clearBackground) {
         // Nothing to do to the picture: drawing it into a target only to copy it to the screen
         // would cost a full-screen pass every frame.
@@ -97,13 +95,17 @@ void Camera::render(const std::vector<Canvas*>& canvases) {
     Graphics::setScreenBlend(BlendMode::Off);
 }
 
-void Camera::skipFrame() {
-    // The same effects, in the same order, as render() would run.
-    if (!SystemInfo::supportsImageEffects()) return;
+std::vector<Ref<CameraEffect>> Camera::enabledEffects() const {
     std::vector<Ref<CameraEffect>> effects;
     for (CameraEffect* e : node()->getComponents<CameraEffect>())
         if (e->isActiveAndEnabled()) effects.emplace_back(e);
-    for (auto& e : effects)
+    return effects;
+}
+
+void Camera::skipFrame() {
+    // The same effects, in the same order, as render() would run.
+    if (!SystemInfo::supportsImageEffects()) return;
+    for (auto& e : enabledEffects())
         if (CameraEffect* effect = e.get()) effect->onFrameNotDrawn();
 }
 

@@ -19,6 +19,7 @@
 namespace engine {
 
 class Canvas;
+class CameraEffect;
 class RenderTexture;
 
 class Camera : public Component {
@@ -50,6 +51,8 @@ public:
 
 protected:
     void awake() override;
+    /// The effects on the camera's node that a frame runs, in component order.
+    std::vector<Ref<CameraEffect>> enabledEffects() const;
     void onEnable() override;
     void onDisable() override;
 };

@@ -42,7 +42,7 @@ void PageScroller::layoutPages() {
     Node* c = content.get();
     if (!c) return;
     if (snapChildren.empty())
-        for (size_t i = 0; i < c->childCount(); ++i) snapChildren.emplace_back(c->child(i));
+        for (Node* page : pages()) snapChildren.emplace_back(page);
     for (size_t i = 0; i < snapChildren.size(); ++i) {
         Node* page = snapChildren[i].get();
         if (!page) continue;

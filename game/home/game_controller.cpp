@@ -146,12 +146,10 @@ void GameController::checkScene(const GameController& c, engine::ContractReport&
     };
     if (!panel->find("title")) need("title", "the first screen");
     Node* chapters = panel->find("chapters");
-    Node* scroll = chapters ? chapters->find("scroll") : nullptr;
-    Node* list = scroll && scroll->childCount() > 0 ? scroll->child(0) : nullptr;
-    bool entries = list && list->childCount() >= static_cast<size_t>(kChapters);
-    for (int i = 0; entries && i < kChapters; ++i) {
-        Node* entry = list->child(static_cast<size_t>(i));
-        entries = entry->childCount() > 0 && entry->child(0)->getComponent<engine::TextLabel>();
+    bool entries = true;
+    for (int i = 1; entries && i <= kChapters; ++i) {
+        Node* row = c.chapterRow(i);
+        entries = row && row->childCount() > 0 && row->child(0)->getComponent<engine::TextLabel>();
     }
     if (!chapters || !chapters->getComponent<FadeGroup>() || !entries)
         need("chapters",
