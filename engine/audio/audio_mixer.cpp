@@ -151,4 +151,10 @@ float AudioMixer::dbToGain(float db) {
     return std::pow(10.0f, db / 20.0f);
 }
 
+float AudioMixer::gainToDb(float gain) {
+    if (gain >= 1.0f) return gain == 1.0f ? 0.0f : 20.0f * std::log10(gain);
+    if (!(gain > dbToGain(kSilentDb + 0.01f))) return kSilentDb;  // NaN included
+    return 20.0f * std::log10(gain);
+}
+
 }  // namespace engine

@@ -40,6 +40,8 @@ public:
     void setGroupVolume(int index, float db);
 
     static float dbToGain(float db);
+    /// The inverse: kSilentDb for a gain of zero or one too small to hear.
+    static float gainToDb(float gain);
 
 private:
     struct Group {

@@ -197,15 +197,30 @@ void InputDispatcher::press(Vec2 p) {
     // Both targets are fixed now: moving over another receiver later changes neither.
     dragNode_ = nearest<DragReceiver>(hit);
     clickNode_ = nearest<ClickReceiver>(hit);
+    hold(clickNode_.get());
+}
+
+void InputDispatcher::hold(Node* node) {
+    Node* before = heldNode_.get();
+    if (node == before) return;
+    heldNode_ = node;
+    deliver<ClickReceiver>(before, [](ClickReceiver& r) { r.onHeldChanged(false); });
+    deliver<ClickReceiver>(node, [](ClickReceiver& r) { r.onHeldChanged(true); });
 }
 
 void InputDispatcher::move(Vec2 p) {
     Vec2 delta = p - position_;
     position_ = p;
     if (!pressed_ || (delta.x == 0 && delta.y == 0)) return;
+    if (!dragging_ && clickNode_) {
+        // Held while the finger stays on what it pressed; sliding back on holds it again.
+        Node* click = clickNode_.get();
+        hold(click && nearest<ClickReceiver>(hitTest(p)) == click ? click : nullptr);
+    }
     if (!dragging_) {
         if (!dragNode_ || (p - pressPosition_).length() < dragThreshold()) return;
         dragging_ = true;
+        hold(nullptr);  // a drag never clicks
         underPointer_ = hitTest(p);
         Node* target = dragNode_.get();
         PointerEvent e = event(target, delta, {});
@@ -224,6 +239,7 @@ void InputDispatcher::release(Vec2 p) {
         return;
     }
     if (p.x != position_.x || p.y != position_.y) move(p);
+    hold(nullptr);
     Node* under = hitTest(p);
     underPointer_ = under;
     if (dragging_) {
@@ -247,6 +263,7 @@ void InputDispatcher::release(Vec2 p) {
 }
 
 void InputDispatcher::cancel() {
+    hold(nullptr);
     if (dragging_) {
         Node* target = dragNode_.get();
         PointerEvent e = event(target, {}, {});

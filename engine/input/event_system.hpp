@@ -76,6 +76,8 @@ private:
     /// Ends a gesture without a click or a drop (a second press before a release).
     void cancel();
     PointerEvent event(Node* target, Vec2 delta, Vec2 scrollDelta) const;
+    /// Shows `node` (the pressed click receiver, or null) as held and the one before as not.
+    void hold(Node* node);
 
     World& world_;
     std::vector<Raw> queue_;
@@ -87,6 +89,7 @@ private:
     Ref<Node> underPointer_;
     Ref<Node> dragNode_;
     Ref<Node> clickNode_;
+    Ref<Node> heldNode_;
 };
 
 /// Where story code and the platform meet pointer input: the current world's dispatcher.

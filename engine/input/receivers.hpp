@@ -48,6 +48,10 @@ class ClickReceiver {
 public:
     virtual ~ClickReceiver() = default;
     virtual void onPointerClick(const PointerEvent& event) = 0;
+    /// Held: a press on this receiver is down, still over it and not a drag, so releasing now
+    /// would click. Called with false when that ends: the finger slides off or the press becomes
+    /// a drag, is released (before the click) or is cancelled.
+    virtual void onHeldChanged(bool) {}
 };
 
 }  // namespace engine

@@ -9,6 +9,17 @@ bool Selectable::acceptsPress() const {
     return interactable && isActiveAndEnabled() && !isDestroying() && FadeGroup::allowsInteraction(node());
 }
 
+void Selectable::onHeldChanged(bool held) {
+    if (held == showsHeld_ || (held && !acceptsPress())) return;
+    showsHeld_ = held;
+    if (held) {
+        idleScale_ = node()->localScale();
+        node()->setLocalScale(idleScale_ * pressedScale);
+    } else {
+        node()->setLocalScale(idleScale_);
+    }
+}
+
 void Button::click() {
     if (acceptsPress()) onClick.invoke();
 }

@@ -1,10 +1,12 @@
 // Buttons and toggles: the elements a tap acts on. The event system delivers a click when a
 // press is released over the same element without becoming a drag (docs/input.md). Both ignore
 // presses when their own interactable flag is off, when they are disabled or on an inactive
-// node, or when a fade group above them is not interactable. They draw nothing themselves.
+// node, or when a fade group above them is not interactable. They draw nothing themselves; while
+// held (pressed, the finger still on them) their node is drawn a little smaller.
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/input/receivers.hpp"
@@ -16,12 +18,24 @@ class Graphic;
 class Selectable : public Component, public ClickReceiver {
 public:
     bool interactable = true;
+    /// The pressed look: the node's scale while held, as a factor of its scale before (1: none).
+    float pressedScale = 0.92f;
     /// True when a press on this element would be taken.
     bool acceptsPress() const;
+    /// True while the pressed look is shown.
+    bool showsHeld() const { return showsHeld_; }
     void onPointerClick(const PointerEvent&) override { click(); }
+    void onHeldChanged(bool held) override;
     /// A click as the event system delivers it (or a test or script fakes it); ignored unless
     /// the element accepts presses.
     virtual void click() = 0;
+
+protected:
+    void onDisable() override { onHeldChanged(false); }
+
+private:
+    bool showsHeld_ = false;
+    Vec3 idleScale_{1, 1, 1};
 };
 
 class Button : public Selectable, public BackReceiver {

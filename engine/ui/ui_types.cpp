@@ -182,6 +182,7 @@ void registerUiTypes(TypeRegistry& r) {
     r.add<Selectable>("Selectable")
         .abstract()
         .field("interactable", &Selectable::interactable, Bindable)
+        .field("pressedScale", &Selectable::pressedScale)
         .op("click", &Selectable::click);
     r.add<Button>("Button")
         .base<Selectable>()

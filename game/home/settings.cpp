@@ -1,5 +1,7 @@
 #include "game/home/settings.hpp"
 
+#include <string_view>
+
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/prefs/prefs_store.hpp"
 #include "engine/ui/selectable.hpp"
@@ -28,12 +30,12 @@ bool Settings::showOff(const char* childName) {
 
 void Settings::music(bool on) {
     engine::PrefsStore::current().setInt(pref::music, on ? 1 : 0);
-    setMusic(on);
+    rampVolume("MusicVol", on);
 }
 
 void Settings::sfx(bool on) {
     engine::PrefsStore::current().setInt(pref::sfx, on ? 1 : 0);
-    setSfx(on);
+    rampVolume("SfxVol", on);
 }
 
 void Settings::deleteData() {
@@ -50,8 +52,46 @@ bool Settings::setSfx(bool on) { return setVolume("SfxVol", on); }
 
 bool Settings::setVolume(const char* parameter, bool on) {
     if (!mixer) return false;
+    for (Ramp& r : ramps_)
+        if (std::string_view(r.parameter) == parameter) {
+            r.tween.cancel();
+            r.pending = false;
+        }
     mixer->live(world()).setFloat(parameter, on ? 0.0f : engine::AudioMixer::kSilentDb);
     return true;
+}
+
+void Settings::rampVolume(const char* parameter, bool on) {
+    if (!mixer) return;
+    Ramp* ramp = nullptr;
+    for (Ramp& r : ramps_)
+        if (std::string_view(r.parameter) == parameter) ramp = &r;
+    if (!ramp) return;
+    engine::AudioMixer& live = mixer->live(world());
+    float fromDb = on ? engine::AudioMixer::kSilentDb : 0.0f;
+    live.getFloat(parameter, fromDb);
+    ramp->targetDb = on ? 0.0f : engine::AudioMixer::kSilentDb;
+    ramp->tween.cancel();
+    ramp->pending = true;
+    const float from = engine::AudioMixer::dbToGain(fromDb), to = on ? 1.0f : 0.0f;
+    // The level follows the ramp each frame; the mixer smooths the steps between frames.
+    engine::Ref<MixerAsset> asset = mixer;
+    ramp->tween = engine::tween(this, from, to, kSwitchSeconds)
+                      .ease(engine::Ease::Linear)
+                      .onUpdate([this, asset, parameter](float gain) {
+                          if (asset)
+                              asset->live(world()).setFloat(parameter, engine::AudioMixer::gainToDb(gain));
+                      })
+                      .onComplete([ramp] { ramp->pending = false; });
+}
+
+void Settings::finishRamps() {
+    for (Ramp& r : ramps_) {
+        if (!r.pending) continue;
+        r.tween.cancel();
+        r.pending = false;
+        if (mixer) mixer->live(world()).setFloat(r.parameter, r.targetDb);
+    }
 }
 
 }  // namespace story

@@ -152,6 +152,72 @@ TEST_F(GestureTest, ClickNeedsReleaseOverTheSameButton) {
     EXPECT_EQ(inputLog, (Log{"item.click"}));
 }
 
+// A held button is drawn smaller until the finger slides off, the press becomes a drag, or it is
+// released; its scale then is what it was. Steps run one frame each; the scale is read after each.
+TEST_F(GestureTest, AHeldButtonLooksPressedUntilTheFingerLeavesOrLifts) {
+    Node* other = image(page, "other", 200, 0, 100, 100);
+    button(other);
+    item->setLocalScale({2, 2, 1});
+    const float held = 2 * item->getComponent<Button>()->pressedScale;
+    enum Act { Down, Move, Up };
+    struct Step {
+        Act act;
+        float x, y;
+        float scale;
+    };
+    struct Case {
+        const char* name;
+        bool pageDrags;
+        std::vector<Step> steps;
+        Log expected;
+    };
+    const std::vector<Case> cases = {
+        {"tap", true, {{Down, 0, 0, held}, {Up, 0, 0, 2}}, {"item.click"}},
+        {"a small slip stays held",
+         true,
+         {{Down, 0, 0, held}, {Move, 5, 0, held}, {Up, 5, 0, 2}},
+         {"item.click"}},
+        {"becomes a drag",
+         true,
+         {{Down, 0, 0, held}, {Move, 30, 0, 2}, {Move, 0, 0, 2}, {Up, 0, 0, 2}},
+         {"page.begin", "page.drag", "page.drag", "page.end"}},
+        {"slides off and back",
+         false,
+         {{Down, 0, 0, held}, {Move, 200, 0, 2}, {Move, 10, 0, held}, {Up, 10, 0, 2}},
+         {"item.click"}},
+        {"slides off and lifts", false, {{Down, 0, 0, held}, {Move, 0, 300, 2}, {Up, 0, 300, 2}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pageProbe->setEnabled(c.pageDrags);
+        inputLog.clear();
+        for (const Step& s : c.steps) {
+            if (s.act == Down) down(s.x, s.y);
+            if (s.act == Move) moveTo(s.x, s.y);
+            if (s.act == Up) up(s.x, s.y);
+            world.step();
+            EXPECT_FLOAT_EQ(item->localScale().x, s.scale);
+            EXPECT_FLOAT_EQ(other->localScale().x, 1);  // slid over, never pressed
+        }
+        EXPECT_EQ(inputLog, c.expected);
+    }
+    // One that does not take presses shows nothing; one disabled while held lets go.
+    auto* b = item->getComponent<Button>();
+    b->interactable = false;
+    down(0, 0);
+    world.step();
+    EXPECT_FLOAT_EQ(item->localScale().x, 2);
+    up(0, 0);
+    world.step();
+    b->interactable = true;
+    down(0, 0);
+    world.step();
+    b->setEnabled(false);
+    EXPECT_FLOAT_EQ(item->localScale().x, 2);
+    up(0, 0);
+    world.step();
+}
+
 TEST_F(GestureTest, DragEventsFireOncePerFrameThePointerMovedWithItsDelta) {
     down(0, 0);
     world.step();

@@ -65,7 +65,7 @@ protected:
     }
     Button* button(Node* n) {
         auto* b = n->addComponent<Button>();
-        b->onClick.addListener([this, n] { inputLog.push_back(n->name + ".click"); });
+        b->onClick.addListener([n] { inputLog.push_back(n->name + ".click"); });
         return b;
     }
     /// Screen pixels of a canvas point.

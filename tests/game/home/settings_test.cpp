@@ -1,9 +1,13 @@
 // The settings panel: stored "off" switches restored into the mixer and the toggles when the
 // home opens, switches stored as they are tapped, forgetting everything, and the mixer reference.
+#include <cmath>
+
+#include "engine/audio/audio_mixer.hpp"
 #include "tests/game/home/home_fixture.hpp"
 
 using namespace engine;
 using namespace hometest;
+
 using story::Settings;
 
 namespace {
@@ -54,9 +58,12 @@ TEST_F(SettingsTest, WithoutAMixerSetMixerStopsBeforeTouchingTheToggles) {
     EXPECT_TRUE(h.get<Toggle>("Canvas/home/rect/panel/settings/music")->isOn());
 }
 
-TEST_F(SettingsTest, TappingASwitchStoresItAndSetsItsMixerParameter) {
+// A tap stores the choice at once and ramps the level over the same short time both ways: half
+// way through it is at half amplitude (about -6 dB), then exactly off or on.
+TEST_F(SettingsTest, TappingASwitchStoresItAndRampsItsMixerParameterTheSameBothWays) {
     HomeWorld& h = loadFaded();
     h.controller()->back(h.screen("settings"));
+    const int ramp = static_cast<int>(std::lround(Settings::kSwitchSeconds * kFps));
     struct Row {
         const char* toggle;
         const char* parameter;
@@ -64,14 +71,24 @@ TEST_F(SettingsTest, TappingASwitchStoresItAndSetsItsMixerParameter) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.toggle);
         auto* toggle = h.get<Toggle>(std::string("Canvas/home/rect/panel/settings/") + r.toggle);
-        toggle->click();
-        EXPECT_EQ(h.prefs.getInt(r.toggle, -1), 0);
-        EXPECT_EQ(h.mixerDb(r.parameter), -80);
-        toggle->click();
-        EXPECT_EQ(h.prefs.getInt(r.toggle, -1), 1);
-        EXPECT_EQ(h.mixerDb(r.parameter), 0);
+        for (int on : {0, 1}) {
+            SCOPED_TRACE(on);
+            toggle->click();
+            EXPECT_EQ(h.prefs.getInt(r.toggle, -1), on);
+            h.step(ramp / 2);
+            const float halfWay = engine::AudioMixer::dbToGain(h.mixerDb(r.parameter));
+            EXPECT_NEAR(halfWay, 0.5f, 0.15f);
+            h.step(ramp);
+            EXPECT_EQ(h.mixerDb(r.parameter), on ? 0 : -80);
+        }
     }
     EXPECT_EQ(PrefsStore(data).getInt("music", -1), 1) << "kept in the store's file";
+    // Flipped just before the home screen goes away, the switch still lands where it was going.
+    h.get<Toggle>("Canvas/home/rect/panel/settings/music")->click();
+    h.step();
+    h.world->loadScene(0);
+    h.step(2);
+    EXPECT_EQ(h.mixerDb("MusicVol"), -80);
 }
 
 TEST_F(SettingsTest, DeleteDataForgetsEverythingAndReloadsTheFirstScene) {
