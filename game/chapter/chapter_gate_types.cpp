@@ -1,13 +1,17 @@
 #include "game/chapter/chapter_gate_types.hpp"
 
 #include "engine/input/input_types.hpp"
+#include "engine/render/texture.hpp"
 #include "game/chapter/disable_on_scene.hpp"
 #include "game/chapter/fade_last_image.hpp"
 #include "game/chapter/fade_pointer.hpp"
 #include "game/chapter/on_page_reached.hpp"
+#include "game/chapter/page_area.hpp"
+#include "game/chapter/page_edges.hpp"
 #include "game/chapter/page_scroller.hpp"
 #include "game/chapter/scroll_in.hpp"
 #include "game/chapter/scroll_in_man.hpp"
+#include "game/home/scale_canvas.hpp"
 
 namespace story {
 
@@ -50,6 +54,17 @@ void registerPageTypes(engine::TypeRegistry& r) {
         .field("scrollSnap", &ScrollInMan::scrollSnap)
         .field("onScroll", &ScrollInMan::onScroll)
         .op("ifOnScroll", &ScrollInMan::ifOnScroll);
+
+    r.add<PageArea>("PageArea")
+        .contract([](const PageArea& a, engine::ContractReport& report) {
+            if (!a.getComponent<ScaleCanvas>())
+                report.fail(
+                    "it fits the pages again when the window changes shape, as ScaleCanvas fitted "
+                    "them at the start: put it beside a ScaleCanvas on the canvas node");
+        })
+        .field("color", &PageArea::color);
+
+    r.add<PageEdges>("PageEdges").field("sprite", &PageEdges::sprite).field("width", &PageEdges::width);
 
     r.add<ScrollIn>("ScrollIn")
         .contract(scrollerAboveContract<ScrollIn>)

@@ -4,15 +4,27 @@
 
 namespace story {
 
+PageFit PageFit::forAspect(float aspect) {
+    if (aspect > ScaleCanvas::kWidest) return {1, true};
+    if (aspect < ScaleCanvas::kNarrowest) return {0, true};
+    // Keep the whole page height visible on narrow screens and the whole width on wide ones.
+    return {aspect <= ScaleCanvas::kDesignAspect ? 1.0f : 0.0f, false};
+}
+
+engine::Vec2 PageFit::shift(engine::Vec2 size, MovementDirection direction) const {
+    engine::Vec2 offset{(size.x - ScaleCanvas::kDesignWidth) * 0.5f,
+                        -(size.y - ScaleCanvas::kDesignHeight) * 0.5f};
+    if (match == 1) return {offset.x, 0};
+    if (!roomAround && direction == MovementDirection::Vertical) return {};
+    return {0, offset.y};
+}
+
 void ScaleCanvas::awake() {
     aspect = engine::Screen::aspect();
     engine::CanvasScaler* s = scaler.get();
-    if (!s) return;
-    // Keep the whole page height visible on narrow screens and the whole width on wide ones.
-    if (aspect < kDesignAspect)
-        s->matchWidthOrHeight = 1;
-    else if (aspect > kDesignAspect)
-        s->matchWidthOrHeight = 0;
+    // At exactly the design shape the scene's own setting stays: nothing is cropped either way.
+    if (!s || aspect == kDesignAspect) return;
+    s->matchWidthOrHeight = PageFit::forAspect(aspect).match;
 }
 
 void ScaleCanvas::start() { engine::startRoutine(this, fit()); }
@@ -21,15 +33,12 @@ engine::Routine ScaleCanvas::fit() {
     // The layout pass applies the scaler's new setting to the canvas before this resumes.
     co_await engine::nextFrame();
     engine::Vec2 size = node()->size();
-    engine::Vec2 offset{(size.x - kDesignWidth) * 0.5f, -(size.y - kDesignHeight) * 0.5f};
+    const PageFit pageFit = PageFit::forAspect(aspect);
     // A scroller that is gone is skipped: the others are still centred and this still goes.
     for (const engine::Ref<PageScroller>& ref : scrollSnaps) {
         PageScroller* scroller = ref.get();
-        if (!scroller) continue;
-        if (aspect < kDesignAspect)
-            scroller->shiftContent({offset.x, 0});
-        else if (aspect > kDesignAspect && scroller->movementDirection != MovementDirection::Vertical)
-            scroller->shiftContent({0, offset.y});
+        if (!scroller || aspect == kDesignAspect) continue;
+        scroller->shiftContent(pageFit.shift(size, scroller->movementDirection));
     }
     engine::destroy(this);
 }

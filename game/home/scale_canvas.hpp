@@ -3,7 +3,11 @@
 // pages it centres; their content is expected at the canvas's top-left corner, as the 640 x 1024
 // design lays it out. Narrow screens scale by height and move the pages left by half the cropped
 // width; wide screens scale by width and move horizontal scrollers' pages up by half the cropped
-// height. One frame after its start it removes itself; it never adapts to a later resize.
+// height. Beyond the phone and tablet shapes (narrower than 9:21, wider than 3:4) cropping the
+// page would cut off what matters, so there the whole page shows, centred, with room around it
+// (PageArea masks that room): wider screens scale by height and move every scroller's pages right,
+// narrower ones scale by width and move every scroller's pages down. One frame after its start it
+// removes itself; PageArea fits again when the window changes shape later.
 #pragma once
 
 #include <vector>
@@ -17,6 +21,19 @@
 
 namespace story {
 
+/// How pages are fitted to a screen of a given width / height.
+struct PageFit {
+    /// The scaler's match: 1 scales by height (the page height fills the screen), 0 by width.
+    float match = 1;
+    /// Outside the phone and tablet shapes: every scroller is centred, vertical ones too.
+    bool roomAround = false;
+
+    static PageFit forAspect(float aspect);
+    /// How far a scroller's content moves from the canvas's top-left corner to centre its page on
+    /// a canvas of this size (canvas units, y up).
+    engine::Vec2 shift(engine::Vec2 canvasSize, MovementDirection direction) const;
+};
+
 class ScaleCanvas : public engine::Component {
 public:
     /// The canvas's scaler; its reference resolution is expected to be the design size.
@@ -28,6 +45,9 @@ public:
     static constexpr float kDesignHeight = 1024;
     /// The design's width / height; at exactly this the scene's scaler setting stays.
     static constexpr float kDesignAspect = kDesignWidth / kDesignHeight;
+    /// The narrowest and widest shapes whose pages are cropped to fill the screen.
+    static constexpr float kNarrowest = 9.0f / 21.0f;
+    static constexpr float kWidest = 3.0f / 4.0f;
 
     /// Screen width / height in pixels, read when the component was created.
     float screenAspect() const { return aspect; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/script/easing.hpp"
+#include "game/chapter/page_edges.hpp"
 #include "tests/game/chapter/chapter_fixture.hpp"
 
 using namespace chaptertest;
@@ -458,6 +459,47 @@ TEST_F(PageScrollerTest, TheWheelTurnsForwardLikeADrag) {
     }
     stepUntilIdle(s);
     EXPECT_EQ(reports, Ints{1});
+}
+
+}  // namespace
+
+namespace {
+
+// The soft edge of the page being turned in: hidden at rest, fading in as the content leaves a
+// resting place and out as it arrives, on the page that is coming; a vertical scroller's edge is
+// turned to lie along the page's top.
+TEST_F(PageScrollerTest, OnlyThePageBeingTurnedInShowsItsEdgeAndOnlyWhileItMoves) {
+    struct Case {
+        MovementDirection direction;
+        float travelled;  // units from page 0's resting place
+        int shown;        // -1: none
+        float alpha;
+    };
+    const Case cases[] = {
+        {MovementDirection::Horizontal, 0, -1, 0},   {MovementDirection::Horizontal, 12, 1, 0.5f},
+        {MovementDirection::Horizontal, 320, 1, 1},  {MovementDirection::Horizontal, 634, 1, 0.25f},
+        {MovementDirection::Horizontal, 640, -1, 0}, {MovementDirection::Horizontal, 700, 2, 1},
+        {MovementDirection::Vertical, 500, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.travelled);
+        const bool horizontal = c.direction == MovementDirection::Horizontal;
+        PageScroller* s = makeScroller(c.direction, 4);
+        auto* edges = s->node()->addComponent<story::PageEdges>();
+        step();
+        s->content->setAnchoredPosition(horizontal ? Vec2{-c.travelled, 0} : Vec2{0, c.travelled});
+        step();
+        for (int i = 0; i < 4; ++i) {
+            engine::Image* e = edges->edge(i);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->node()->activeSelf(), i == c.shown) << i;
+            EXPECT_FALSE(e->touchTarget);
+            if (i == c.shown) EXPECT_NEAR(e->color.a, c.alpha, 1e-4);
+            EXPECT_EQ(e->node()->localEulerAngles().z, horizontal ? 0 : -90);
+        }
+        engine::destroy(s->node());
+        step();
+    }
 }
 
 }  // namespace

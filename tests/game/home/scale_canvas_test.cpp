@@ -13,6 +13,7 @@
 #include "engine/core/core.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/chapter/page_area.hpp"
 #include "game/chapter/page_scroller.hpp"
 
 namespace {
@@ -137,6 +138,10 @@ const ScreenCase kShapes[] = {
     {1536, 2048, 0, {640, 853.333f}, {0, 85.333f}, {0, 0}},
     // Exactly 0.625: the scene's setting stays and nothing moves.
     {800, 1280, kSceneMatch, {640, 1024}, {0, 0}, {0, 0}},
+    // Wider than 3:4 (a desktop window): by height, the whole page centred with room at the sides.
+    {800, 600, 1, {1365.333f, 1024}, {362.667f, 0}, {362.667f, 0}},
+    // Narrower than 9:21: by width, the whole page centred with room above and below, both scrollers.
+    {1080, 2880, 0, {640, 1706.667f}, {0, -341.333f}, {0, -341.333f}},
 };
 INSTANTIATE_TEST_SUITE_P(ScaleCanvas, Shapes, ::testing::ValuesIn(kShapes), [](const auto& info) {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
@@ -176,6 +181,64 @@ TEST_F(ScaleCanvasTest, AScrollerThatIsGoneIsSkippedAndTheRestStillMove) {
     step(2);
     EXPECT_EQ(contentOf(horizontal), (Vec2{-32, 0}));
     EXPECT_EQ(canvas->getComponent<ScaleCanvas>(), nullptr);
+}
+
+// With PageArea beside it: the canvas around the page is covered, and a window that changes shape
+// later is fitted again, the current page centred as if the scene had started at the new shape.
+class PageAreaTest : public ScaleCanvasTest {
+protected:
+    void build(int width, int height) {
+        ScaleCanvasTest::build(width, height);
+        canvas->setActive(false);
+        area = canvas->addComponent<story::PageArea>();
+        canvas->setActive(true);
+    }
+    /// Shown bars' sizes, left, right, top, bottom; an empty size for a hidden one.
+    std::vector<Vec2> bars() const {
+        std::vector<Vec2> out;
+        for (int i = 0; i < 4; ++i) {
+            Node* b = area->bar(i);
+            out.push_back(b && b->activeSelf() ? b->size() : Vec2{});
+        }
+        return out;
+    }
+    story::PageArea* area = nullptr;
+};
+
+TEST_F(PageAreaTest, ItCoversTheCanvasAroundThePageAndFitsAReshapedWindowAgain) {
+    struct Case {
+        const char* name;
+        int width, height;
+        Vec2 horizontalMove, verticalMove;
+        std::vector<Vec2> bars;
+    };
+    const std::vector<Case> cases = {
+        {"a phone: the page is cropped, nothing to cover", 1080, 1920, {-32, 0}, {-32, 0}, {{}, {}, {}, {}}},
+        {"a desktop window",
+         800,
+         600,
+         {362.667f, 0},
+         {362.667f, 0},
+         {{362.667f, 1024}, {362.667f, 1024}, {}, {}}},
+        {"a tablet", 1536, 2048, {0, 85.333f}, {0, 0}, {{}, {}, {}, {}}},
+        {"very tall", 1080, 2880, {0, -341.333f}, {0, -341.333f}, {{}, {}, {640, 341.333f}, {640, 341.333f}}},
+        {"a phone again", 1080, 1920, {-32, 0}, {-32, 0}, {{}, {}, {}, {}}},
+    };
+    build(cases[0].width, cases[0].height);
+    step(3);
+    horizontal->turnTo(1);
+    step(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Screen::setSize(c.width, c.height);
+        step(2);
+        expectNear(contentOf(horizontal), {c.horizontalMove.x - 640, c.horizontalMove.y}, "page 1 centred");
+        expectNear(contentOf(vertical), c.verticalMove, "vertical content");
+        EXPECT_NEAR(horizontal->pagePosition(2), -1280 + c.horizontalMove.x, 0.05) << "later pages too";
+        const std::vector<Vec2> got = bars();
+        for (int i = 0; i < 4; ++i) expectNear(got[i], c.bars[i], "bar");
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(area->bar(i)->getComponent<engine::Image>()->touchTarget);
 }
 
 }  // namespace
