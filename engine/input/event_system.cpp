@@ -6,6 +6,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/render/fade_group.hpp"
 #include "engine/render/graphic.hpp"
+#include "engine/render/rect_clip.hpp"
 #include "engine/render/ui_layout.hpp"
 
 namespace engine {
@@ -137,7 +138,9 @@ Node* InputDispatcher::hitTest(Vec2 screenPixels) const {
         Vec2 world = c->screenToCanvas(screenPixels);
         visitInputNodes(c->node(), true, [&](Node* n) {
             for (Graphic* g : n->getComponents<Graphic>())
-                if (g->touchTarget && g->enabled() && g->containsWorldPoint(world))
+                // What a clip cuts away is not there to touch either.
+                if (g->touchTarget && g->enabled() && g->containsWorldPoint(world) &&
+                    RectClip::showsWorldPoint(n, world))
                     top = g;  // drawn later: on top
         });
     }

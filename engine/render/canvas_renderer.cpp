@@ -1,6 +1,7 @@
 #include "engine/render/canvas_renderer.hpp"
 
-#include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
@@ -11,6 +12,8 @@
 #include "engine/render/image.hpp"
 #include "engine/render/line_graphic.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/rect_clip.hpp"
+#include "engine/render/render_texture.hpp"
 #include "engine/render/text_label.hpp"
 #include "engine/render/texture.hpp"
 
@@ -46,6 +49,8 @@ void CanvasRenderer::releaseAtlases() {
 
 void CanvasRenderer::draw(const std::vector<Canvas*>& canvases, RenderTexture* target) {
     batch_.begin(target);
+    targetPixels_ = target ? Vec2{static_cast<float>(target->width()), static_cast<float>(target->height())}
+                           : Vec2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     for (Canvas* canvas : canvases) {
         float m[16];
         canvasMatrix(*canvas, m);
@@ -54,6 +59,7 @@ void CanvasRenderer::draw(const std::vector<Canvas*>& canvases, RenderTexture* t
         if (!(sf > 0)) continue;
         viewHalf_ = {static_cast<float>(Screen::width()) / (2 * sf),
                      static_cast<float>(Screen::height()) / (2 * sf)};
+        view_ = {-viewHalf_.x, -viewHalf_.y, 2 * viewHalf_.x, 2 * viewHalf_.y};
         drawNode(canvas->node());
     }
     batch_.end();
@@ -62,6 +68,12 @@ void CanvasRenderer::draw(const std::vector<Canvas*>& canvases, RenderTexture* t
 void CanvasRenderer::drawNode(Node* node) {
     // Something destroyed this frame counts as gone already.
     if (!node->activeSelf() || node->isDestroying()) return;
+    const Rect outerView = view_;
+    const std::optional<ScissorBox> outerScissor = batch_.scissor();
+    if (!clipTo(*node)) {
+        view_ = outerView;
+        return;
+    }
     for (auto& c : node->components()) {
         auto* graphic = dynamic_cast<Graphic*>(c.get());
         if (!graphic || !graphic->isActiveAndEnabled() || graphic->isDestroying()) continue;
@@ -73,6 +85,32 @@ void CanvasRenderer::drawNode(Node* node) {
             drawMesh(*graphic, alpha);
     }
     for (size_t i = 0; i < node->childCount(); ++i) drawNode(node->child(i));
+    view_ = outerView;
+    batch_.setScissor(outerScissor);
+}
+
+bool CanvasRenderer::clipTo(const Node& node) {
+    bool clipped = false;
+    for (auto& c : node.components()) {
+        auto* clip = dynamic_cast<RectClip*>(c.get());
+        if (!clip || !clip->enabled() || clip->isDestroying()) continue;
+        view_ = intersection(view_, clip->worldBounds());
+        clipped = true;
+    }
+    if (!clipped) return true;
+    if (!(view_.width > 0 && view_.height > 0)) return false;
+    // Canvas units to the target's pixels (origin bottom-left, like canvas space), rounded to the
+    // pixel edges that the clipping rect's own edges would rasterise to.
+    auto px = [&](float v, float half, float pixels) {
+        return static_cast<int>(std::lround((v + half) / (2 * half) * pixels));
+    };
+    int x0 = px(view_.x, viewHalf_.x, targetPixels_.x),
+        x1 = px(view_.x + view_.width, viewHalf_.x, targetPixels_.x);
+    int y0 = px(view_.y, viewHalf_.y, targetPixels_.y),
+        y1 = px(view_.y + view_.height, viewHalf_.y, targetPixels_.y);
+    if (x1 <= x0 || y1 <= y0) return false;
+    batch_.setScissor(ScissorBox{x0, y0, x1 - x0, y1 - y0});
+    return true;
 }
 
 void CanvasRenderer::drawImage(Image& image, float alpha) {
@@ -107,14 +145,9 @@ void CanvasRenderer::drawImage(Image& image, float alpha) {
 }
 
 bool CanvasRenderer::outsideView(const Vec2 (&corners)[4]) const {
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return x1 < -viewHalf_.x || x0 > viewHalf_.x || y1 < -viewHalf_.y || y0 > viewHalf_.y;
+    Rect b = uprightBounds(corners);
+    return b.x + b.width < view_.x || b.x > view_.x + view_.width || b.y + b.height < view_.y ||
+           b.y > view_.y + view_.height;
 }
 
 void CanvasRenderer::drawMesh(const Graphic& graphic, float alpha) {

@@ -2,9 +2,10 @@
 // siblings on top) and hands its graphics to the sprite batch: images as
 // sprite quads over their rects through their world transforms, text labels
 // and line graphics as the meshes the text layer builds. Every colour's
-// alpha is multiplied by FadeGroup::effectiveAlpha. Pictures wholly off the
-// screen are left out. Cameras call this; the canvases come in the order they
-// should draw.
+// alpha is multiplied by FadeGroup::effectiveAlpha. A RectClip cuts its
+// subtree to its rect with the scissor test (nested clips intersect).
+// Pictures wholly off the screen or outside their clip are left out. Cameras
+// call this; the canvases come in the order they should draw.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,11 @@ public:
 
 private:
     void drawNode(Node* node);
+    /// Narrows the view to the node's clips and sets the scissor to match; false when nothing
+    /// of the view is left.
+    bool clipTo(const Node& node);
     void drawImage(Image& image, float alpha);
-    /// Whether a quad (canvas units) lies wholly outside the canvas's view of the screen.
+    /// Whether a quad (canvas units) lies wholly outside the view: the screen, cut by the clips.
     bool outsideView(const Vec2 (&corners)[4]) const;
     void drawMesh(const Graphic& graphic, float alpha);
     Texture* atlasTexture(const AtlasImage& atlas);
@@ -52,7 +56,9 @@ private:
     std::unordered_map<uint64_t, AtlasTexture> atlases_;
     std::vector<Vec2> pos_, uv_;
     std::vector<Color> col_;
-    Vec2 viewHalf_;  // half the screen in the current canvas's units
+    Vec2 viewHalf_;      // half the screen in the current canvas's units
+    Rect view_;          // what can show, in canvas units: the screen cut by the clips above
+    Vec2 targetPixels_;  // the size of what is drawn into
 };
 
 }  // namespace engine

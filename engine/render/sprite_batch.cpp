@@ -38,6 +38,8 @@ void SpriteBatch::begin(RenderTexture* target) {
     indices_.clear();
     batches_.clear();
     matrices_.clear();
+    scissors_.clear();
+    scissor_.reset();
     matrices_.emplace_back();
     std::copy(gpu::kIdentity, gpu::kIdentity + 16, matrices_.back().begin());
 }
@@ -48,12 +50,19 @@ void SpriteBatch::setMatrix(const float matrix[16]) {
     std::copy(matrix, matrix + 16, matrices_.back().begin());
 }
 
+void SpriteBatch::setScissor(const std::optional<ScissorBox>& box) {
+    if (box == scissor_) return;
+    scissor_ = box;
+    if (box) scissors_.push_back(*box);
+}
+
 SpriteBatch::Batch& SpriteBatch::batchFor(Texture* texture, Material* material) {
     if (!material) material = Graphics::defaultMaterial();
     int matrix = static_cast<int>(matrices_.size()) - 1;
+    int scissor = scissor_ ? static_cast<int>(scissors_.size()) - 1 : -1;
     if (batches_.empty() || batches_.back().material != material || batches_.back().texture != texture ||
-        batches_.back().matrix != matrix)
-        batches_.push_back({material, texture, matrix, static_cast<uint32_t>(indices_.size()), 0});
+        batches_.back().matrix != matrix || batches_.back().scissor != scissor)
+        batches_.push_back({material, texture, matrix, scissor, static_cast<uint32_t>(indices_.size()), 0});
     return batches_.back();
 }
 
@@ -109,7 +118,18 @@ void SpriteBatch::end() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
+    int scissor = -1;
     for (const Batch& b : batches_) {
+        if (b.scissor != scissor) {
+            scissor = b.scissor;
+            if (scissor < 0) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                const ScissorBox& box = scissors_[static_cast<size_t>(scissor)];
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(box.x, box.y, box.width, box.height);
+            }
+        }
         Shader* shader = b.material->shader();
         int passes = shader ? shader->passCount() : 0;
         for (int p = 0; p < passes; ++p) {
@@ -121,6 +141,7 @@ void SpriteBatch::end() {
         }
     }
     gpu::stats().vertices += static_cast<int>(vertices_.size());
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -1,12 +1,13 @@
 // The UI batcher: collects quads and triangles in world space, each with a
 // texture and a material, and draws them in the order they came, merging
-// neighbours with the same texture, material and matrix into one draw call.
-// A page of images that share a sprite costs one draw. Used by the canvas
-// renderer; it knows nothing of nodes.
+// neighbours with the same texture, material, matrix and scissor box into one
+// draw call. A page of images that share a sprite costs one draw. Used by the
+// canvas renderer; it knows nothing of nodes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -17,6 +18,12 @@ namespace engine {
 class Material;
 class RenderTexture;
 class Texture;
+
+/// A box of the target's pixels, origin at its bottom-left.
+struct ScissorBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScissorBox&) const = default;
+};
 
 class SpriteBatch {
 public:
@@ -29,6 +36,9 @@ public:
     void begin(RenderTexture* target);
     /// The world-to-clip matrix (column-major) for what is added next.
     void setMatrix(const float matrix[16]);
+    /// What is added next draws only inside the box (none: anywhere). A change ends the batch.
+    void setScissor(const std::optional<ScissorBox>& box);
+    const std::optional<ScissorBox>& scissor() const { return scissor_; }
     /// Corners in order bottom-left, bottom-right, top-right, top-left. Null texture: white.
     /// Null material: Graphics::defaultMaterial().
     void addQuad(const Vec2 pos[4], const Vec2 uv[4], const Color col[4], Texture* texture,
@@ -46,6 +56,7 @@ private:
         Material* material;
         Texture* texture;
         int matrix;
+        int scissor;  // index into scissors_, -1 for none
         uint32_t firstIndex;
         uint32_t indexCount;
     };
@@ -57,6 +68,8 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<Batch> batches_;
     std::vector<std::array<float, 16>> matrices_;
+    std::vector<ScissorBox> scissors_;
+    std::optional<ScissorBox> scissor_;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     uint32_t generation_ = 0;
     size_t vboCapacity_ = 0, iboCapacity_ = 0;

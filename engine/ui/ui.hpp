@@ -1,4 +1,4 @@
-// Everything of the UI layer: canvases and their layout, fade groups, graphics, buttons and
+// Everything of the UI layer: canvases and their layout, fade groups, rect clips, graphics, buttons and
 // toggles, the free scroll view, the vertical layout group and the animator.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "engine/render/graphic.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/line_graphic.hpp"
+#include "engine/render/rect_clip.hpp"
 #include "engine/render/text_label.hpp"
 #include "engine/render/ui_layout.hpp"
 #include "engine/ui/animator.hpp"

@@ -11,6 +11,7 @@
 #include "engine/render/graphic.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/line_graphic.hpp"
+#include "engine/render/rect_clip.hpp"
 #include "engine/render/text_label.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/free_scroll_view.hpp"
@@ -157,6 +158,7 @@ void registerUiTypes(TypeRegistry& r) {
         .field("alpha", &FadeGroup::alpha, Bindable)
         .field("interactable", &FadeGroup::interactable, Bindable)
         .field("blocksInput", &FadeGroup::blocksInput, Bindable);
+    r.add<RectClip>("RectClip");
 
     r.add<Graphic>("Graphic")
         .abstract()

@@ -95,6 +95,34 @@ TEST_F(HitTest, RectFollowsRotationAndScale) {
     EXPECT_EQ(hit(100, 0), back);  // scaled to nothing covers nothing
 }
 
+TEST_F(HitTest, ClipsCutAwayTouchesAsTheyCutAwayDrawing) {
+    // Above "child": a slot (x -130..-70, y 30..130) over the back, a photo spilling out of its
+    // right edge, and an inner clip (x -140..-60, y 40..60) whose photo spills past both.
+    auto clip = [&](Node* parent, const char* name, float x, float y, float w, float h) {
+        Node* n = image(parent, name, x, y, w, h);
+        n->getComponent<Image>()->touchTarget = false;
+        n->addComponent<RectClip>();
+        return n;
+    };
+    Node* slot = clip(back, "slot", -100, 80, 60, 100);
+    Node* photo = image(slot, "photo", 30, 20, 50, 40);  // x -95..-45, y 80..120
+    Node* inner = clip(slot, "inner", 0, -30, 80, 20);
+    Node* innerPhoto = image(inner, "innerPhoto", 0, 0, 100, 30);  // x -150..-50, y 35..65
+    struct Case {
+        Vec2 at;
+        Node* expected;
+    };
+    const Case cases[] = {
+        {{-80, 100}, photo},      {{-60, 100}, back},  // right of the slot
+        {{-100, 50}, innerPhoto}, {{-135, 50}, back},  // in the inner clip, left of the slot
+        {{-65, 50}, back},                             // in the inner clip, right of the slot
+        {{-100, 63}, back},                            // in the slot, above the inner clip
+    };
+    for (const Case& c : cases) EXPECT_EQ(hit(c.at.x, c.at.y), c.expected) << c.at.x << ", " << c.at.y;
+    slot->getComponent<RectClip>()->setEnabled(false);
+    EXPECT_EQ(hit(-60, 100), photo);
+}
+
 // --- Drags and clicks ------------------------------------------------------------------------
 
 class GestureTest : public InputTest {
