@@ -144,6 +144,55 @@ protected:
     std::unique_ptr<HomeWorld> home;
 };
 
+struct Shape {
+    int width, height;
+};
+// From 9:21 through 9:19.5 and 9:16 to 10:16 (the last that is not wide), 2:3 and 3:4.
+constexpr Shape kShapes[] = {{1080, 2520}, {1440, 3120}, {1080, 2340}, {540, 960},
+                             {1080, 1920}, {1200, 1920}, {1280, 1920}, {1536, 2048}};
+
+TEST_F(HomeSceneTest, TheGearKeepsClearOfTheTitleAndEveryButtonIsWhollyOnScreenAtEveryShape) {
+    // Space between the gear's rect and the title's ink, in canvas units.
+    constexpr float kGap = 8;
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        ASSERT_TRUE(load(s.width, s.height));
+        const Box onScreen = screenBox(*home);
+        visitScreens([&](Node& shown) {
+            SCOPED_TRACE(shown.name);
+            ASSERT_TRUE(shown.activeInHierarchy());
+            forEachTapTarget(&shown, [&](Node& target) {
+                EXPECT_TRUE(touchBox(target).inside(onScreen))
+                    << target.path() << " " << touchBox(target) << " off the screen " << onScreen;
+            });
+            if (shown.name != "title") return;
+            const Box title = inkBox(*shown.find("name"));
+            const Box gear = touchBox(*shown.find("settings"));
+            EXPECT_FALSE(gear.meets(title, kGap)) << "the gear " << gear << " on the title " << title;
+            EXPECT_TRUE(title.inside(onScreen)) << "the title " << title << " off the screen " << onScreen;
+        });
+    }
+}
+
+TEST_F(HomeSceneTest, EveryTapTargetIsAtLeast75CanvasUnitsOnItsShortSide) {
+    // Canvas units are the same on every screen up to 10:16; wider ones zoom the page in.
+    constexpr float kShortest = 75;
+    for (const Shape& s : {Shape{540, 960}, Shape{1536, 2048}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        ASSERT_TRUE(load(s.width, s.height));
+        visitScreens([&](Node& shown) {
+            int targets = 0;
+            forEachTapTarget(&shown, [&](Node& target) {
+                ++targets;
+                const Box b = touchBox(target);
+                EXPECT_GE(std::min(b.width(), b.height()), kShortest)
+                    << target.path() << " takes touches over only " << b.width() << " x " << b.height();
+            });
+            EXPECT_GT(targets, 1) << "the buttons of " << shown.name;
+        });
+    }
+}
+
 /// The title page's moving parts, each with what moves on it.
 struct Moving {
     const char* path;  // below the title page
