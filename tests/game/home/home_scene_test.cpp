@@ -1,5 +1,6 @@
-// The story's own home scene, from the built assets, on screens from 9:21 to 3:4: where the title,
-// the gear and the buttons of each screen land, and how large every tap target is as shown.
+// The story's own home scene, from the built assets: where the title, the gear and the buttons of
+// each screen land on screens from 9:21 to 3:4 and how large every tap target is as shown, the
+// title page's life on the clock, and the list's greeting of a chapter opened since it was shown.
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -13,6 +14,7 @@
 using namespace engine;
 using hometest::HomeWorld;
 using hometest::kFps;
+using story::GameController;
 
 // A namespace of its own: the test programs are unity builds.
 namespace homescene {
@@ -265,6 +267,77 @@ TEST_F(HomeSceneTest, TheTitlePageMovesWithTheClockAndNothingThatMovesTakesATouc
         };
         check(*life);
     }
+}
+
+/// How the rows of the chapter list looked over a stretch of frames.
+struct RowLook {
+    float widestSwell[6] = {};    // by chapter: the most its row grew
+    bool tinted[6] = {};          // its face took another colour at some frame
+    int firstSwellFrame[6] = {};  // the first frame it had grown, 0 if it never did
+};
+
+TEST_F(HomeSceneTest, AChapterOpenedSinceTheListWasLastShownGlowsOnceWhenTheListComesToRest) {
+    ASSERT_TRUE(load(1080, 1920));
+    auto row = [&](int n) {
+        return home->node("Canvas/home/panel/chapters/scroll/list/" + std::to_string(n));
+    };
+    const Color rest = row(1)->getComponent<Image>()->color;
+    // Taps play and watches the list for two seconds: the zoom and anything after it.
+    auto showList = [&] {
+        RowLook look;
+        click("title/play");
+        for (int f = 1; f <= 2 * kFps; ++f) {
+            home->step();
+            for (int n = 1; n <= 5; ++n) {
+                const float swell = row(n)->localScale().x - 1;
+                look.widestSwell[n] = std::max(look.widestSwell[n], swell);
+                look.tinted[n] = look.tinted[n] || !(row(n)->getComponent<Image>()->color == rest);
+                if (swell > 0 && !look.firstSwellFrame[n]) look.firstSwellFrame[n] = f;
+            }
+        }
+        for (int n = 1; n <= 5; ++n) {
+            EXPECT_EQ(row(n)->localScale().x, 1) << "row " << n << " comes to rest";
+            EXPECT_EQ(row(n)->getComponent<Image>()->color, rest) << "row " << n << " comes to rest";
+        }
+        click("chapters/back");
+        home->step(kFps + 1);
+        return look;
+    };
+    auto nothingGlows = [](const RowLook& look) {
+        for (int n = 1; n <= 5; ++n)
+            if (look.widestSwell[n] > 0 || look.tinted[n]) return false;
+        return true;
+    };
+    // Coming home from a chapter: the chapter saved the progress and loaded the home again.
+    auto comeHomeHaving = [&](int unlocked) {
+        PrefsStore::current().setInt("chapter", unlocked);
+        home->world->loadScene("home");
+        home->step(2 + kFps);
+        ASSERT_TRUE(screen("title")->activeInHierarchy());
+    };
+
+    EXPECT_TRUE(nothingGlows(showList())) << "the first list of a run has nothing new";
+    EXPECT_TRUE(nothingGlows(showList()));
+
+    comeHomeHaving(2);
+    RowLook greeted = showList();
+    EXPECT_NEAR(greeted.widestSwell[2], GameController::kGlowSwell, 0.002f) << "the new chapter's row swells";
+    EXPECT_TRUE(greeted.tinted[2]) << "and warms";
+    EXPECT_GT(greeted.firstSwellFrame[2], kFps) << "once the zoom has brought the list to rest";
+    for (int n : {1, 3, 4, 5}) EXPECT_TRUE(greeted.widestSwell[n] == 0 && !greeted.tinted[n]) << "row " << n;
+
+    EXPECT_TRUE(nothingGlows(showList())) << "the list greets a chapter once";
+    comeHomeHaving(2);
+    EXPECT_TRUE(nothingGlows(showList())) << "nor on the next visit home";
+
+    comeHomeHaving(3);
+    greeted = showList();
+    EXPECT_GT(greeted.widestSwell[3], 0) << "the next chapter to open is greeted in its turn";
+    EXPECT_EQ(greeted.widestSwell[2], 0);
+
+    // A new run remembers nothing but the saved progress, and greets nothing.
+    ASSERT_TRUE(load(1080, 1920));
+    EXPECT_TRUE(nothingGlows(showList()));
 }
 
 }  // namespace homescene
