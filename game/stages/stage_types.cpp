@@ -4,6 +4,7 @@
 #include "game/stages/chapter2.hpp"
 #include "game/stages/chapter3.hpp"
 #include "game/stages/chapter4.hpp"
+#include "game/stages/chapter5.hpp"
 
 namespace story {
 
@@ -50,6 +51,11 @@ void registerStageTypes(engine::TypeRegistry& types) {
         .field("c", &chapter4::c)
         .field("group", &chapter4::group)
         .contract(&chapter4::checkScene);
+    types.add<chapter5>("chapter5")
+        .base<Chapter>()
+        .field("glow_Color", &chapter5::glow_Color)
+        .field("fading", &chapter5::fading)
+        .contract(&chapter5::checkScene);
 }
 
 }  // namespace story
