@@ -21,9 +21,9 @@ std::string templateFile(const std::string& name) { return Assets::path("templat
 
 /// One "set" entry of a template use: a field (or the active flag) of a node inside the copy.
 struct Override {
-    std::string nodePath;            // relative to the copy's root, "" for the root itself
-    const TypeInfo* type = nullptr;  // null for the node's active flag
-    const FieldInfo* field = nullptr;
+    std::string nodePath;              // relative to the copy's root, "" for the root itself
+    const TypeInfo* type = nullptr;    // null for the node's active flag
+    const FieldInfo* field = nullptr;  // null with a type: the component's switch, `enabled`
     const Json* value = nullptr;
     FileScope* scope = nullptr;  // the file the value was written in
     std::string jsonPath;
@@ -225,11 +225,6 @@ private:
         }
         Component* c = n->addComponent(type->create());
         if (s_.checking) s_.built.push_back({Ref<Component>(c), scope->file, path});
-        if (auto it = j.find("enabled"); it != j.end()) {
-            auto step = ctx.at("enabled");
-            bool enabled = true;
-            if (Codec<bool>::decode(*it, enabled, ctx)) c->setEnabled(enabled);
-        }
         // Values set by template uses replace what the template wrote; the outermost use wins.
         std::vector<std::pair<std::string, Override*>> overrides;
         for (OverrideTable* t : tables_) {
@@ -238,10 +233,19 @@ private:
             for (auto& e : t->entries) {
                 if (e.used || !e.type || e.nodePath != *rel || !type->isA(*e.type)) continue;
                 e.used = true;
-                bool seen = std::any_of(overrides.begin(), overrides.end(),
-                                        [&](auto& o) { return o.first == e.field->name; });
-                if (!seen) overrides.emplace_back(e.field->name, &e);
+                const std::string name = e.field ? e.field->name : "enabled";
+                bool seen =
+                    std::any_of(overrides.begin(), overrides.end(), [&](auto& o) { return o.first == name; });
+                if (!seen) overrides.emplace_back(name, &e);
             }
+        }
+        auto replaced = [&overrides](const std::string& name) {
+            return std::any_of(overrides.begin(), overrides.end(), [&](auto& o) { return o.first == name; });
+        };
+        if (auto it = j.find("enabled"); it != j.end() && !replaced("enabled")) {
+            auto step = ctx.at("enabled");
+            bool enabled = true;
+            if (Codec<bool>::decode(*it, enabled, ctx)) c->setEnabled(enabled);
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (it.key() == "type" || it.key() == "enabled") continue;
@@ -254,13 +258,15 @@ private:
                          (known.empty() ? "" : " (it has " + known + ")"));
                 continue;
             }
-            bool replaced =
-                std::any_of(overrides.begin(), overrides.end(), [&](auto& o) { return o.first == f->name; });
-            if (!replaced) f->decode(c, it.value(), ctx);
+            if (!replaced(f->name)) f->decode(c, it.value(), ctx);
         }
         for (auto& [name, e] : overrides) {
             DecodeContext octx(s_, e->scope, n, e->jsonPath);
-            e->field->decode(c, *e->value, octx);
+            bool enabled = true;
+            if (e->field)
+                e->field->decode(c, *e->value, octx);
+            else if (Codec<bool>::decode(*e->value, enabled, octx))
+                c->setEnabled(enabled);
         }
     }
 
@@ -291,7 +297,9 @@ private:
             o.type = s_.types.find(typeName);
             if (!o.type) return ctx.fail("unknown component type '" + typeName + "'"), false;
             o.field = o.type->field(fieldName);
-            if (!o.field) return ctx.fail(typeName + " has no field '" + fieldName + "'"), false;
+            // `enabled` is every component's switch, not a field of its type.
+            if (!o.field && fieldName != "enabled")
+                return ctx.fail(typeName + " has no field '" + fieldName + "'"), false;
         } else {
             size_t dot = key.rfind('.');
             if (dot == std::string::npos || key.substr(dot + 1) != "active")

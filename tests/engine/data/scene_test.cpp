@@ -239,6 +239,9 @@ TEST_F(SceneDataTest, TemplateCopiesInASceneResolveInsideThemselvesAndTakeOverri
     EXPECT_FLOAT_EQ(marker("Canvas/f2/title")->value, 8);
     EXPECT_EQ(probe("Canvas/f2")->count, 2);
     EXPECT_EQ(probe("Canvas/f1")->count, 0);
+    // A use switches a template's component off as a scene switches its own.
+    EXPECT_FALSE(probe("Canvas/f2")->enabled());
+    EXPECT_TRUE(probe("Canvas/f1")->enabled());
 }
 
 TEST_F(SceneDataTest, CodeCopiesATemplateIntoIndependentCopiesThatWakeAtOnce) {
