@@ -146,10 +146,7 @@ void chapter2::checkScene(const chapter2& stage, engine::ContractReport& report)
             "the stage node needs children \"p1\" and \"stars\": page 15 swaps the one for the other");
     else if (!p1->activeSelf() || starsLayer->activeSelf())
         report.fail("\"p1\" must start shown and \"stars\" hidden: page 15 swaps them");
-    if (!stage.darkLibrary) report.fail("darkLibrary", "page 3's backdrop is missing");
-    if (!stage.stuffedBg) report.fail("stuffedBg", "page 6's backdrop is missing");
-    if (!stage.stars) report.fail("stars", "page 13's backdrop is missing");
-    if (!stage.darkLibPpl) report.fail("darkLibPpl", "page 3's picture of the two in the dark is missing");
+    // The four pictures are only looked up, not loaded, in a check: the loader reports a missing one.
     auto hidden = [&report](const engine::Ref<Node>& n, const char* field, const char* what) {
         if (!n)
             report.fail(field, std::string(what) + " is missing");
