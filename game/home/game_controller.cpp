@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/math.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/prefs_store.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/text_label.hpp"
 #include "engine/script/tween.hpp"
 #include "engine/ui/selectable.hpp"
 #include "game/home/links.hpp"
 #include "game/home/music_source.hpp"
+#include "game/home/opened_chapters.hpp"
 #include "game/home/pref_keys.hpp"
 #include "game/home/settings.hpp"
 
@@ -78,7 +81,7 @@ void GameController::loadHome() {
 
 void GameController::zoom(float from, float to) {
     Ref<Node> rect = homeRect();
-    engine::tween(this, from, to, 1).ease(Ease::InOutQuad).onUpdate([rect](float v) {
+    engine::tween(this, from, to, kZoomSeconds).ease(Ease::InOutQuad).onUpdate([rect](float v) {
         setUniformScale(rect, v);
     });
 }
@@ -103,10 +106,11 @@ void GameController::Play(Node* playTitle) {
         }
     }
     chapters->setActive(true);
+    if (int opened = world().service<OpenedChapters>().show(unlocked)) glow(chapterRow(opened));
 
     Ref<Node> rect = homeRect();
     Ref<FadeGroup> listFade = chapters->getComponent<FadeGroup>();
-    engine::tween(this, 1 + scale, 1 + kListZoom + scale, 1)
+    engine::tween(this, 1 + scale, 1 + kListZoom + scale, kZoomSeconds)
         .ease(Ease::InOutQuad)
         .onUpdate([rect, listFade](float v) {
             setUniformScale(rect, v);
@@ -192,6 +196,23 @@ void GameController::wobble(Node* row) {
         .onComplete([r] {
             if (r) r->setLocalEulerAngles({0, 0, 0});
         });
+}
+
+void GameController::glow(Node* row) {
+    if (!row) return;
+    Ref<Node> r = row;
+    Ref<engine::Image> face = row->getComponent<engine::Image>();
+    const engine::Color rest = face ? face->color : engine::Color::white();
+    auto pose = [r, face, rest](float swell) {
+        setUniformScale(r, 1 + kGlowSwell * swell);
+        if (face) face->color = engine::Color::lerp(rest, kGlowTint, swell);
+    };
+    // Up and back down in one swell, once the zoom has brought the list to rest.
+    engine::tween(this, 0, 1, kGlowSeconds)
+        .delay(kZoomSeconds)
+        .ease(Ease::InOutQuad)
+        .onUpdate([pose](float v) { pose(std::sin(v * std::numbers::pi_v<float>)); })
+        .onComplete([pose] { pose(0); });
 }
 
 void GameController::selectChapter(int chapter) {

@@ -29,7 +29,8 @@ public:
     engine::Ref<Lumora_Blur_Movie> movie;
 
     /// From the title screen to the chapter list: hides `playTitle`, marks chapters beyond the
-    /// stored progress "???" and zooms in.
+    /// stored progress "???" and zooms in. A chapter that opened since the list was last shown in
+    /// this run glows once when the zoom ends.
     void Play(engine::Node* playTitle);
     /// Shows only `setActive` among the home screens; back to "title" zooms out again.
     void back(engine::Node* setActive);
@@ -67,6 +68,13 @@ public:
     static constexpr int kWobbles = 3;
     static constexpr float kWobbleDegrees = 6;
     static constexpr float kWobbleSeconds = 0.45f;
+    /// The zooms into the chapter list and out again take this long.
+    static constexpr float kZoomSeconds = 1;
+    /// A newly opened chapter's row: swells by this share and warms to this tint and back, once,
+    /// over this long.
+    static constexpr float kGlowSwell = 0.06f;
+    static constexpr engine::Color kGlowTint{1, 0.84f, 0.56f};
+    static constexpr float kGlowSeconds = 0.9f;
 
 protected:
     void start() override;
@@ -79,6 +87,7 @@ private:
     /// The row of a chapter (1..5) in the chapter list, or null.
     engine::Node* chapterRow(int chapter) const;
     void wobble(engine::Node* row);
+    void glow(engine::Node* row);
     void zoom(float from, float to);
 
     float scale = 0;
