@@ -2,6 +2,7 @@
 
 #include "game/stages/chapter1.hpp"
 #include "game/stages/chapter2.hpp"
+#include "game/stages/chapter3.hpp"
 
 namespace story {
 
@@ -24,6 +25,22 @@ void registerStageTypes(engine::TypeRegistry& types) {
         .op("FadeInScene", [](chapter2& c) { c.FadeInScene({}); })
         .op("bloomandMovie", [](chapter2& c) { c.bloomandMovie({}); })
         .contract(&chapter2::checkScene);
+    types.add<chapter3>("chapter3")
+        .base<Chapter>()
+        .field("firstSnap", &chapter3::firstSnap)
+        .field("exclamation", &chapter3::exclamation)
+        .field("libraryBg", &chapter3::libraryBg)
+        .field("darkLibrary", &chapter3::darkLibrary)
+        .field("darkLibrarySprites", &chapter3::darkLibrarySprites)
+        .field("vignetting", &chapter3::vignetting)
+        .field("rain", &chapter3::rain)
+        .field("broken", &chapter3::broken)
+        .op("setExActive", &chapter3::setExActive)
+        .op("targetItemHorz", &chapter3::targetItemHorz)
+        .op("lastRain", &chapter3::lastRain)
+        .op("FX", &chapter3::FX)
+        .op("vignetteFX", &chapter3::vignetteFX)
+        .contract(&chapter3::checkScene);
 }
 
 }  // namespace story
