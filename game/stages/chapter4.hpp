@@ -11,10 +11,9 @@
 #include "engine/ui/vertical_layout_group.hpp"
 #include "game/chapter/chapter.hpp"
 #include "game/effects/lumora_glow_glow_color.hpp"
+#include "game/panels/calendar.hpp"
 
 namespace story {
-
-class Calendar;
 
 class chapter4 : public Chapter {
 public:
