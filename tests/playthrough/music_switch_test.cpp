@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "app/story_app.hpp"
-#include "engine/audio/audio_system.hpp"
-#include "engine/audio/virtual_audio_device.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/virtual_audio_device.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/platform/offscreen_context.hpp"
 #include "game/home/music_source.hpp"
