@@ -73,17 +73,20 @@ engine::Routine Chapter::quoteEnds(engine::Ref<Quote> Q) {
 engine::Routine Chapter::fadeIn(engine::Ref<engine::AudioSource> AS, int time, bool sameSong,
                                 engine::Ref<Quote> Q) {
     co_await quoteEnds(Q);
-    if (AS) {
-        AS->setVolume(0);
-        AS->loop = true;
-        AS->setClip(song);
-        AS->setTimeSamples(sameSong ? time : 0);
-        AS->play();
-    }
+    startSong(AS.get(), time, sameSong);
     fadePagesIn(AS);
 }
 
-void Chapter::fadePagesIn(engine::Ref<engine::AudioSource> AS) {
+void Chapter::startSong(engine::AudioSource* AS, int time, bool sameSong) {
+    if (!AS) return;
+    AS->setVolume(0);
+    AS->loop = true;
+    AS->setClip(song);
+    AS->setTimeSamples(sameSong ? time : 0);
+    AS->play();
+}
+
+void Chapter::fadePagesIn(engine::Ref<engine::AudioSource> AS, std::function<void()> then) {
     if (!canvas) return;
     canvas->blocksInput = false;
     engine::tween(this, 0, 1, kPagesIn)
@@ -92,8 +95,11 @@ void Chapter::fadePagesIn(engine::Ref<engine::AudioSource> AS) {
             if (canvas) canvas->alpha = v;
             if (AS) AS->setVolume(v);
         })
-        .onComplete([this] {
-            if (canvas) canvas->blocksInput = true;
+        .onComplete([this, then = std::move(then)] {
+            if (then)
+                then();
+            else if (canvas)
+                canvas->blocksInput = true;
         });
 }
 

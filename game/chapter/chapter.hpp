@@ -73,9 +73,13 @@ protected:
     /// card `Q` out and waits 0.1 s more. fadeIn and the stages' own fadeIn start with it, then
     /// start the song and call fadePagesIn.
     engine::Routine quoteEnds(engine::Ref<Quote> Q);
+    /// Starts the chapter's song, looping, at volume 0: from `time` when it was already playing,
+    /// from its beginning otherwise.
+    void startSong(engine::AudioSource* AS, int time, bool sameSong);
     /// The pages and the music's volume rise together over 0.7 s (ease-in quad); the pages
-    /// catch touches once they are up.
-    void fadePagesIn(engine::Ref<engine::AudioSource> AS);
+    /// catch touches once they are up, or, given `then`, that runs instead (a panel that opens
+    /// the chapter gives the pages their touches itself).
+    void fadePagesIn(engine::Ref<engine::AudioSource> AS, std::function<void()> then = {});
     /// Stops the music, plays the quote, makes the quote card and starts fadeIn.
     void fadeInStart();
     /// Waits 1.7 s, fades the page area out over 1.5 s and loads the home scene.

@@ -3,6 +3,8 @@
 #include "game/stages/chapter1.hpp"
 #include "game/stages/chapter2.hpp"
 #include "game/stages/chapter3.hpp"
+#include "game/stages/chapter4.hpp"
+#include "game/stages/chapter5.hpp"
 
 namespace story {
 
@@ -41,6 +43,19 @@ void registerStageTypes(engine::TypeRegistry& types) {
         .op("FX", &chapter3::FX)
         .op("vignetteFX", &chapter3::vignetteFX)
         .contract(&chapter3::checkScene);
+    types.add<chapter4>("chapter4")
+        .base<Chapter>()
+        .field("left", &chapter4::left)
+        .field("right", &chapter4::right)
+        .field("glow_Color", &chapter4::glow_Color)
+        .field("c", &chapter4::c)
+        .field("group", &chapter4::group)
+        .contract(&chapter4::checkScene);
+    types.add<chapter5>("chapter5")
+        .base<Chapter>()
+        .field("glow_Color", &chapter5::glow_Color)
+        .field("fading", &chapter5::fading)
+        .contract(&chapter5::checkScene);
 }
 
 }  // namespace story
