@@ -52,7 +52,7 @@ void PageArea::awake() {
         const PageFit fit = PageFit::forAspect(aspect);
         for (const auto& s : scrollers_) {
             bool moved = s && aspect != ScaleCanvas::kDesignAspect;
-            applied_.push_back(moved ? fit.shift(canvasSizeFor(screen_, fit), s->movementDirection) : Vec2{});
+            applied_.push_back(moved ? fit.shift(canvasSizeFor(screen_, fit)) : Vec2{});
         }
     }
 }
@@ -73,7 +73,7 @@ void PageArea::refit(Vec2 screen) {
     for (size_t i = 0; i < scrollers_.size(); ++i) {
         PageScroller* scroller = scrollers_[i].get();
         if (!scroller) continue;
-        const Vec2 want = fit.shift(canvas, scroller->movementDirection);
+        const Vec2 want = fit.shift(canvas);
         scroller->shiftContent(want - applied_[i]);
         applied_[i] = want;
     }

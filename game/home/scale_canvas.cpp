@@ -5,18 +5,16 @@
 namespace story {
 
 PageFit PageFit::forAspect(float aspect) {
-    if (aspect > ScaleCanvas::kWidest) return {1, true};
-    if (aspect < ScaleCanvas::kNarrowest) return {0, true};
+    // Beyond the phone and tablet shapes the whole page shows, with room around it.
+    if (aspect > ScaleCanvas::kWidest) return {1};
+    if (aspect < ScaleCanvas::kNarrowest) return {0};
     // Keep the whole page height visible on narrow screens and the whole width on wide ones.
-    return {aspect <= ScaleCanvas::kDesignAspect ? 1.0f : 0.0f, false};
+    return {aspect <= ScaleCanvas::kDesignAspect ? 1.0f : 0.0f};
 }
 
-engine::Vec2 PageFit::shift(engine::Vec2 size, MovementDirection direction) const {
-    engine::Vec2 offset{(size.x - ScaleCanvas::kDesignWidth) * 0.5f,
-                        -(size.y - ScaleCanvas::kDesignHeight) * 0.5f};
-    if (match == 1) return {offset.x, 0};
-    if (!roomAround && direction == MovementDirection::Vertical) return {};
-    return {0, offset.y};
+engine::Vec2 PageFit::shift(engine::Vec2 size) const {
+    if (match == 1) return {(size.x - ScaleCanvas::kDesignWidth) * 0.5f, 0};
+    return {0, -(size.y - ScaleCanvas::kDesignHeight) * 0.5f};
 }
 
 void ScaleCanvas::awake() {
@@ -38,7 +36,7 @@ engine::Routine ScaleCanvas::fit() {
     for (const engine::Ref<PageScroller>& ref : scrollSnaps) {
         PageScroller* scroller = ref.get();
         if (!scroller || aspect == kDesignAspect) continue;
-        scroller->shiftContent(pageFit.shift(size, scroller->movementDirection));
+        scroller->shiftContent(pageFit.shift(size));
     }
     engine::destroy(this);
 }

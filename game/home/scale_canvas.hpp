@@ -2,12 +2,12 @@
 // canvas node (its size is the canvas size) with the canvas's scaler and the page scrollers whose
 // pages it centres; their content is expected at the canvas's top-left corner, as the 640 x 1024
 // design lays it out. Narrow screens scale by height and move the pages left by half the cropped
-// width; wide screens scale by width and move horizontal scrollers' pages up by half the cropped
-// height. Beyond the phone and tablet shapes (narrower than 9:21, wider than 3:4) cropping the
-// page would cut off what matters, so there the whole page shows, centred, with room around it
-// (PageArea masks that room): wider screens scale by height and move every scroller's pages right,
-// narrower ones scale by width and move every scroller's pages down. One frame after its start it
-// removes itself; PageArea fits again when the window changes shape later.
+// width; wide screens scale by width and move the pages up by half the cropped height (a vertical
+// scroller's too, so that no page loses its caption to the crop at the bottom). Beyond the phone and tablet
+// shapes (narrower than 9:21, wider than 3:4) cropping the page would cut off what matters, so there the
+// whole page shows, centred, with room around it (PageArea masks that room): wider screens scale by height
+// and move every scroller's pages right, narrower ones scale by width and move every scroller's pages down.
+// One frame after its start it removes itself; PageArea fits again when the window changes shape later.
 #pragma once
 
 #include <vector>
@@ -25,13 +25,11 @@ namespace story {
 struct PageFit {
     /// The scaler's match: 1 scales by height (the page height fills the screen), 0 by width.
     float match = 1;
-    /// Outside the phone and tablet shapes: every scroller is centred, vertical ones too.
-    bool roomAround = false;
 
     static PageFit forAspect(float aspect);
     /// How far a scroller's content moves from the canvas's top-left corner to centre its page on
-    /// a canvas of this size (canvas units, y up).
-    engine::Vec2 shift(engine::Vec2 canvasSize, MovementDirection direction) const;
+    /// a canvas of this size (canvas units, y up), whichever way the scroller turns its pages.
+    engine::Vec2 shift(engine::Vec2 canvasSize) const;
 };
 
 class ScaleCanvas : public engine::Component {

@@ -1,6 +1,6 @@
 // Screen-shape adaptation: on four phone and tablet shapes, ScaleCanvas picks the scaler's match,
 // and one frame after its start centres the listed scrollers' pages in the cropped direction
-// (vertical scrollers stay on wide screens) and removes itself; the pages stay centred through
+// (vertical ones too) and removes itself; the pages stay centred through
 // later settles.
 #include "game/home/scale_canvas.hpp"
 
@@ -134,8 +134,9 @@ const ScreenCase kShapes[] = {
     {1080, 1920, 1, {576, 1024}, {-32, 0}, {-32, 0}},
     // About 0.4615: about 472.6 units wide.
     {1440, 3120, 1, {472.615f, 1024}, {-83.692f, 0}, {-83.692f, 0}},
-    // 0.75: by width, 640 x about 853.3; horizontal pages up, the vertical scroller left alone.
-    {1536, 2048, 0, {640, 853.333f}, {0, 85.333f}, {0, 0}},
+    // 0.75: by width, 640 x about 853.3; both scrollers' pages up, the vertical one's too, so its
+    // pages keep their captions.
+    {1536, 2048, 0, {640, 853.333f}, {0, 85.333f}, {0, 85.333f}},
     // Exactly 0.625: the scene's setting stays and nothing moves.
     {800, 1280, kSceneMatch, {640, 1024}, {0, 0}, {0, 0}},
     // Wider than 3:4 (a desktop window): by height, the whole page centred with room at the sides.
@@ -220,7 +221,7 @@ TEST_F(PageAreaTest, ItCoversTheCanvasAroundThePageAndFitsAReshapedWindowAgain) 
          {362.667f, 0},
          {362.667f, 0},
          {{362.667f, 1024}, {362.667f, 1024}, {}, {}}},
-        {"a tablet", 1536, 2048, {0, 85.333f}, {0, 0}, {{}, {}, {}, {}}},
+        {"a tablet", 1536, 2048, {0, 85.333f}, {0, 85.333f}, {{}, {}, {}, {}}},
         {"very tall", 1080, 2880, {0, -341.333f}, {0, -341.333f}, {{}, {}, {640, 341.333f}, {640, 341.333f}}},
         {"a phone again", 1080, 1920, {-32, 0}, {-32, 0}, {{}, {}, {}, {}}},
     };
