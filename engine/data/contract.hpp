@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.hpp"
+#include "engine/core/node.hpp"
 #include "engine/data/decode_context.hpp"
 
 namespace engine {
@@ -29,6 +31,22 @@ public:
     /// A broken rule about one of its fields ("quoteString").
     void fail(const std::string& field, const std::string& rule) {
         out_.push_back({file_, path_ + "/" + field, rule});
+    }
+    /// The field names something that is there and starts switched off (a component disabled, a
+    /// node inactive), because `why` switches it on later.
+    void requireOff(const std::string& field, const Component* thing, const std::string& what,
+                    const std::string& why) {
+        if (!thing)
+            fail(field, what + " is missing");
+        else if (thing->enabled())
+            fail(field, what + " must start switched off: " + why);
+    }
+    void requireOff(const std::string& field, const Node* thing, const std::string& what,
+                    const std::string& why) {
+        if (!thing)
+            fail(field, what + " is missing");
+        else if (thing->activeSelf())
+            fail(field, what + " must start hidden: " + why);
     }
 
 private:

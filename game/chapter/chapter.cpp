@@ -33,6 +33,11 @@ PageScroller* Chapter::pageScroller() const {
     return pages ? pages->getComponent<PageScroller>() : nullptr;
 }
 
+engine::Node* Chapter::page(int index) const {
+    if (!scrollSnap || index < 0 || index >= scrollSnap->pageCount()) return nullptr;
+    return scrollSnap->snapChildren[static_cast<size_t>(index)].get();
+}
+
 void Chapter::awake() {
     if (!scrollSnap) scrollSnap = pageScroller();
     if (!canvas) canvas = getComponent<engine::FadeGroup>();

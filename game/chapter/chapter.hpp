@@ -39,6 +39,8 @@ public:
 
     /// scrollSnap, or the scroller the shell puts under the stage node when the scene names none.
     PageScroller* pageScroller() const;
+    /// Page `index` of scrollSnap's page list, or null.
+    engine::Node* page(int index) const;
 
     /// The page handler: on the last page (once) raises the saved progress to chapterNumber + 1
     /// and starts theEnd().
@@ -55,6 +57,11 @@ protected:
     /// The quote card fades out this long before the quote ends; the song follows this much later.
     static constexpr float kQuoteLead = 0.3f;
     static constexpr float kSongGap = 0.1f;
+
+    /// Whether the page area takes touches (it takes none while a stage's change runs).
+    void pagesTakeTouches(bool on) {
+        if (canvas) canvas->blocksInput = on;
+    }
 
     /// Fills in scrollSnap and canvas where the scene left them out.
     void awake() override;

@@ -15,7 +15,8 @@ engine::Image* PageEdges::edge(int index) const {
 }
 
 void PageEdges::start() {
-    auto* scroller = getComponent<PageScroller>();
+    scroller_ = getComponent<PageScroller>();
+    PageScroller* scroller = scroller_.get();
     if (!scroller) return;
     const bool horizontal = scroller->movementDirection == MovementDirection::Horizontal;
     for (engine::Node* page : scroller->pages()) {
@@ -48,7 +49,7 @@ void PageEdges::start() {
 }
 
 void PageEdges::update() {
-    auto* scroller = getComponent<PageScroller>();
+    PageScroller* scroller = scroller_.get();
     engine::Node* content = scroller ? scroller->content.get() : nullptr;
     if (!content || edges_.empty()) return;
     const bool horizontal = scroller->movementDirection == MovementDirection::Horizontal;

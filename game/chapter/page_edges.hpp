@@ -11,6 +11,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/image.hpp"
+#include "game/chapter/page_scroller.hpp"
 
 namespace engine {
 class Texture;
@@ -34,6 +35,7 @@ protected:
     void update() override;
 
 private:
+    engine::Ref<PageScroller> scroller_;
     std::vector<engine::Ref<engine::Image>> edges_;
     int shown_ = -1;
 };

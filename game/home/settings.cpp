@@ -52,26 +52,19 @@ bool Settings::setSfx(bool on) { return setVolume("SfxVol", on); }
 
 bool Settings::setVolume(const char* parameter, bool on) {
     if (!mixer) return false;
-    for (Ramp& r : ramps_)
-        if (std::string_view(r.parameter) == parameter) {
-            r.tween.cancel();
-            r.pending = false;
-        }
+    if (Ramp* ramp = rampOf(parameter)) ramp->stop();
     mixer->live(world()).setFloat(parameter, on ? 0.0f : engine::AudioMixer::kSilentDb);
     return true;
 }
 
 void Settings::rampVolume(const char* parameter, bool on) {
-    if (!mixer) return;
-    Ramp* ramp = nullptr;
-    for (Ramp& r : ramps_)
-        if (std::string_view(r.parameter) == parameter) ramp = &r;
-    if (!ramp) return;
+    Ramp* ramp = rampOf(parameter);
+    if (!mixer || !ramp) return;
     engine::AudioMixer& live = mixer->live(world());
     float fromDb = on ? engine::AudioMixer::kSilentDb : 0.0f;
     live.getFloat(parameter, fromDb);
+    ramp->stop();
     ramp->targetDb = on ? 0.0f : engine::AudioMixer::kSilentDb;
-    ramp->tween.cancel();
     ramp->pending = true;
     const float from = engine::AudioMixer::dbToGain(fromDb), to = on ? 1.0f : 0.0f;
     // The level follows the ramp each frame; the mixer smooths the steps between frames.
@@ -88,10 +81,15 @@ void Settings::rampVolume(const char* parameter, bool on) {
 void Settings::finishRamps() {
     for (Ramp& r : ramps_) {
         if (!r.pending) continue;
-        r.tween.cancel();
-        r.pending = false;
+        r.stop();
         if (mixer) mixer->live(world()).setFloat(r.parameter, r.targetDb);
     }
+}
+
+Settings::Ramp* Settings::rampOf(const char* parameter) {
+    for (Ramp& r : ramps_)
+        if (std::string_view(r.parameter) == parameter) return &r;
+    return nullptr;
 }
 
 }  // namespace story

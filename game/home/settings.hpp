@@ -49,7 +49,12 @@ private:
         float targetDb = 0;
         bool pending = false;
         engine::TweenHandle tween;
+        void stop() {
+            tween.cancel();
+            pending = false;
+        }
     };
+    Ramp* rampOf(const char* parameter);
     Ramp ramps_[2] = {{"MusicVol", 0, false, {}}, {"SfxVol", 0, false, {}}};
     /// Shows a stored "off" on the toggle of the child `childName`; false when there is none.
     bool showOff(const char* childName);

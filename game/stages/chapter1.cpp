@@ -43,12 +43,12 @@ void chapter1::onLastItem(int select) {
     if (!scrollSnap) return;
     const int n = scrollSnap->pageCount();
     if (select == n - 2) {
-        engine::Node* page = scrollSnap->snapChildren[static_cast<size_t>(select)].get();
-        if (auto* image = page ? page->getComponent<engine::Image>() : nullptr) image->color = {0, 0, 0, 0};
+        engine::Node* p = page(select);
+        if (auto* image = p ? p->getComponent<engine::Image>() : nullptr) image->color = {0, 0, 0, 0};
         if (engine::Node* layer = node()->child(1)) layer->setActive(true);
     } else if (select == n - 3) {
-        engine::Node* page = scrollSnap->snapChildren[static_cast<size_t>(select)].get();
-        if (auto* stars = page ? page->getComponent<InteractiveStars>() : nullptr) stars->init();
+        engine::Node* p = page(select);
+        if (auto* stars = p ? p->getComponent<InteractiveStars>() : nullptr) stars->init();
         scrollSnap->active = false;
     } else if (select == 2) {
         shakeIntoPlace();

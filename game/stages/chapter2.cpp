@@ -25,11 +25,6 @@ constexpr int kConstellations = 16;
 
 }  // namespace
 
-Node* chapter2::page(int index) const {
-    if (!scrollSnap || index < 0 || index >= scrollSnap->pageCount()) return nullptr;
-    return scrollSnap->snapChildren[static_cast<size_t>(index)].get();
-}
-
 void chapter2::setBackdrop(const engine::Ref<engine::Texture>& sprite) {
     Node* backdrop = node()->childCount() > 0 ? node()->child(0) : nullptr;
     if (auto* image = backdrop ? backdrop->getComponent<Image>() : nullptr) image->sprite = sprite;
@@ -57,7 +52,7 @@ void chapter2::bloomandMovie(std::function<void()> cb) {
 }
 
 void chapter2::FadeInScene(std::function<void()> cb) {
-    if (canvas) canvas->blocksInput = false;
+    pagesTakeTouches(false);
     bloomandMovie([this, cb = std::move(cb)]() mutable {
         FadeIn([this, cb = std::move(cb)] {
             if (cb) cb();
@@ -147,22 +142,12 @@ void chapter2::checkScene(const chapter2& stage, engine::ContractReport& report)
     else if (!p1->activeSelf() || starsLayer->activeSelf())
         report.fail("\"p1\" must start shown and \"stars\" hidden: page 15 swaps them");
     // The four pictures are only looked up, not loaded, in a check: the loader reports a missing one.
-    auto hidden = [&report](const engine::Ref<Node>& n, const char* field, const char* what) {
-        if (!n)
-            report.fail(field, std::string(what) + " is missing");
-        else if (n->activeSelf())
-            report.fail(field, std::string(what) + " must start hidden: page 3 shows it");
-    };
-    hidden(stage.exclamation, "exclamation", "the \"!\" over Sporty");
-    hidden(stage.zz, "zz", "the \"zz\" over Sleepy");
-    auto startsOff = [&report](const engine::Component* effect, const char* field, const char* what) {
-        if (!effect)
-            report.fail(field, std::string(what) + " on the camera is missing");
-        else if (effect->enabled())
-            report.fail(field, std::string(what) + " must start switched off: only a flare switches it on");
-    };
-    startsOff(stage.movie.get(), "movie", "the flare's movie blur");
-    startsOff(stage.bloomFx.get(), "bloomFx", "the flare's colour glow");
+    report.requireOff("exclamation", stage.exclamation.get(), "the \"!\" over Sporty", "page 3 shows it");
+    report.requireOff("zz", stage.zz.get(), "the \"zz\" over Sleepy", "page 3 shows it");
+    report.requireOff("movie", stage.movie.get(), "the flare's movie blur on the camera",
+                      "only a flare switches it on");
+    report.requireOff("bloomFx", stage.bloomFx.get(), "the flare's colour glow on the camera",
+                      "only a flare switches it on");
 
     PageScroller* scroller = stage.pageScroller();
     if (!scroller) return;

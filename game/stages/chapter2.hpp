@@ -54,7 +54,6 @@ public:
     static constexpr float kExclamationAfter = 0.5f;
 
 private:
-    engine::Node* page(int index) const;
     void setBackdrop(const engine::Ref<engine::Texture>& sprite);
     void switchFlare(bool on);
 };

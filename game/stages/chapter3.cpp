@@ -11,19 +11,6 @@ using engine::Ease;
 using engine::Image;
 using engine::Node;
 
-Node* chapter3::page(int index) const {
-    if (!scrollSnap || index < 0 || index >= scrollSnap->pageCount()) return nullptr;
-    return scrollSnap->snapChildren[static_cast<size_t>(index)].get();
-}
-
-void chapter3::holdInput() {
-    if (canvas) canvas->blocksInput = false;
-}
-
-void chapter3::releaseInput() {
-    if (canvas) canvas->blocksInput = true;
-}
-
 void chapter3::onLastItem(int select) {
     Chapter::onLastItem(select);
     if (select != 1) return;
@@ -60,7 +47,7 @@ void chapter3::targetItemHorz(int i) {
 
 void chapter3::lastRain(int i) {
     if (i != 8) return;
-    holdInput();
+    pagesTakeTouches(false);
     Node* first = page(0);
     engine::Ref<Image> picture = first ? first->getComponent<Image>() : nullptr;
     if (rain) rain->setEnabled(true);
@@ -71,12 +58,12 @@ void chapter3::lastRain(int i) {
             if (picture) picture->color = {t, t, t, 1};
             if (rain && v < kRainBound) rain->setFade(v);
         })
-        .onComplete([this] { releaseInput(); });
+        .onComplete([this] { pagesTakeTouches(true); });
 }
 
 void chapter3::FX(int i) {
     if (i == 1) {
-        holdInput();
+        pagesTakeTouches(false);
         engine::tween(this, kRainOutFrom, 0, kRainOutSeconds)
             .ease(Ease::OutQuad)
             .onUpdate([this](float v) {
@@ -84,13 +71,13 @@ void chapter3::FX(int i) {
             })
             .onComplete([this] {
                 if (rain) rain->setEnabled(false);
-                releaseInput();
+                pagesTakeTouches(true);
             });
     } else if (i == 2) {
         Node* p = page(1);
         if (auto* drift = p ? p->getComponent<DriftApart>() : nullptr) drift->OnDone();
     } else if (i == 3) {
-        holdInput();
+        pagesTakeTouches(false);
         if (broken) broken->setEnabled(true);
         engine::tween(this, 0, 1, kCrackSeconds)
             .ease(Ease::InOutQuad)
@@ -104,7 +91,7 @@ void chapter3::FX(int i) {
                     broken->setBig(kCrackBig * w);
                 }
             })
-            .onComplete([this] { releaseInput(); });
+            .onComplete([this] { pagesTakeTouches(true); });
     }
 }
 
@@ -139,22 +126,14 @@ void chapter3::checkScene(const chapter3& stage, engine::ContractReport& report)
         report.fail("\"beg\" must start shown and \"angry\" hidden: page 1 swaps them");
     if (!stage.firstSnap)
         report.fail("firstSnap", "the first page scroller, switched off at index 3, is missing");
-    if (!stage.exclamation)
-        report.fail("exclamation", "the \"!\" shown at index 2 is missing");
-    else if (stage.exclamation->activeSelf())
-        report.fail("exclamation", "the \"!\" must start hidden: index 2 shows it");
+    report.requireOff("exclamation", stage.exclamation.get(), "the \"!\"", "index 2 shows it");
     if (!stage.libraryBg) report.fail("libraryBg", "the library behind the first scroller is missing");
     if (!stage.darkLibrarySprites)
         report.fail("darkLibrarySprites", "the layer shown with the dark library is missing");
-    auto startsOff = [&report](const engine::Component* effect, const char* field, const char* what) {
-        if (!effect)
-            report.fail(field, std::string(what) + " on the camera is missing");
-        else if (effect->enabled())
-            report.fail(field, std::string(what) + " must start switched off: the stage switches it on");
-    };
-    startsOff(stage.vignetting.get(), "vignetting", "the vignette");
-    startsOff(stage.rain.get(), "rain", "the rain");
-    startsOff(stage.broken.get(), "broken", "the cracked glass");
+    const std::string later = "the stage switches it on";
+    report.requireOff("vignetting", stage.vignetting.get(), "the vignette on the camera", later);
+    report.requireOff("rain", stage.rain.get(), "the rain on the camera", later);
+    report.requireOff("broken", stage.broken.get(), "the cracked glass on the camera", later);
     PageScroller* scroller = stage.pageScroller();
     if (!scroller) return;
     const auto pages = scroller->pages();

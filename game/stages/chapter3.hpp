@@ -70,12 +70,6 @@ public:
     static constexpr float kVignette = 0.4f;
     static constexpr float kVignetteIn = 1.5f;
     static constexpr float kVignetteOut = 1;
-
-private:
-    engine::Node* page(int index) const;
-    /// The pages take no touches while an effect runs, and take them again at its end.
-    void holdInput();
-    void releaseInput();
 };
 
 }  // namespace story

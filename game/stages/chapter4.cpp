@@ -63,7 +63,7 @@ void chapter4::stagedTween(float seconds, std::function<void(float)> each, std::
         .onUpdate(std::move(each))
         .onComplete([this, done = std::move(done)] {
             if (done) done();
-            if (canvas) canvas->blocksInput = true;
+            pagesTakeTouches(true);
         });
 }
 
@@ -75,7 +75,7 @@ void chapter4::onLastItem(int select) {
         return;
     }
     Image* p = picture(select);
-    if (canvas) canvas->blocksInput = false;
+    pagesTakeTouches(false);
     engine::Ref<engine::Texture> sprite = p ? p->sprite : nullptr;
     switch (select) {
         case 1:
@@ -146,34 +146,25 @@ void chapter4::onLastItem(int select) {
     if (p) p->color = {0, 0, 0, 0};
 }
 
-namespace {
-
-/// The effect of type T on a screen image, there and switched off until its page.
-template <class T>
-void needsEffectOff(const engine::Ref<Image>& image, const char* field, const char* effect,
-                    engine::ContractReport& report) {
-    if (!image) return;
-    T* e = image->getComponent<T>();
-    if (!e)
-        report.fail(field, std::string("the image needs a ") + effect);
-    else if (e->enabled())
-        report.fail(field, std::string("the image's ") + effect +
-                               " must start switched off: its page switches it on");
-}
-
-}  // namespace
-
 void chapter4::checkScene(const chapter4& stage, engine::ContractReport& report) {
-    if (!stage.left) report.fail("left", "the left screen image is missing");
-    if (!stage.right) report.fail("right", "the right screen image is missing");
-    needsEffectOff<Glintra_realVHS>(stage.left, "left", "_Glintra_realVHS", report);
-    needsEffectOff<Glintra_BrokenScreen>(stage.left, "left", "_Glintra_BrokenScreen", report);
-    needsEffectOff<Glintra_Rain>(stage.right, "right", "_Glintra_Rain", report);
-    needsEffectOff<Glintra_Liquify>(stage.right, "right", "_Glintra_Liquify", report);
-    if (!stage.glow_Color)
-        report.fail("glow_Color", "the camera's glow for page 8 is missing");
-    else if (stage.glow_Color->enabled())
-        report.fail("glow_Color", "the camera's glow must start switched off: page 8 raises it");
+    const std::string later = "its page switches it on";
+    if (!stage.left) {
+        report.fail("left", "the left screen image is missing");
+    } else {
+        report.requireOff("left", effectOn<Glintra_realVHS>(stage.left), "the image's _Glintra_realVHS",
+                          later);
+        report.requireOff("left", effectOn<Glintra_BrokenScreen>(stage.left),
+                          "the image's _Glintra_BrokenScreen", later);
+    }
+    if (!stage.right) {
+        report.fail("right", "the right screen image is missing");
+    } else {
+        report.requireOff("right", effectOn<Glintra_Rain>(stage.right), "the image's _Glintra_Rain", later);
+        report.requireOff("right", effectOn<Glintra_Liquify>(stage.right), "the image's _Glintra_Liquify",
+                          later);
+    }
+    report.requireOff("glow_Color", stage.glow_Color.get(), "the camera's glow for page 8",
+                      "page 8 raises it");
     if (!stage.c) report.fail("c", "the calendar panel is missing");
     PageScroller* scroller = stage.pageScroller();
     if (!scroller) return;

@@ -12,9 +12,9 @@ void chapter5::onLastItem(int select) {
     if (!scrollSnap) return;
     const int n = scrollSnap->pageCount();
     if (select == 1) {
-        Node* page = scrollSnap->snapChildren[1].get();
+        Node* p = page(1);
         // The stage runs the memories, so they last as long as it does.
-        if (auto* memories = page ? page->getComponent<Memories>() : nullptr)
+        if (auto* memories = p ? p->getComponent<Memories>() : nullptr)
             engine::startRoutine(this, memories->init());
     } else if (select == n - 1 && !fading) {
         fading = true;
@@ -25,8 +25,7 @@ void chapter5::onLastItem(int select) {
 engine::Routine chapter5::fade() {
     if (glow_Color) glow_Color->setEnabled(true);
     co_await engine::wait(kGlowFirst);
-    const int n = scrollSnap ? scrollSnap->pageCount() : 0;
-    Node* last = n > 0 ? scrollSnap->snapChildren[static_cast<size_t>(n - 1)].get() : nullptr;
+    Node* last = page(scrollSnap ? scrollSnap->pageCount() - 1 : -1);
     engine::Ref<engine::FadeGroup> closing =
         last && last->childCount() > 1 ? last->child(1)->getComponent<engine::FadeGroup>() : nullptr;
     engine::tween(this, 0, 1, kClosingSeconds)
@@ -39,10 +38,8 @@ engine::Routine chapter5::fade() {
 }
 
 void chapter5::checkScene(const chapter5& stage, engine::ContractReport& report) {
-    if (!stage.glow_Color)
-        report.fail("glow_Color", "the camera's glow of the ending is missing");
-    else if (stage.glow_Color->enabled())
-        report.fail("glow_Color", "the camera's glow must start switched off: the ending raises it");
+    report.requireOff("glow_Color", stage.glow_Color.get(), "the camera's glow of the ending",
+                      "the ending raises it");
     PageScroller* scroller = stage.pageScroller();
     if (!scroller) return;
     const auto pages = scroller->pages();
