@@ -246,6 +246,16 @@ ParseResult parseScript(const std::string& text) {
             for (char c : s.path)
                 if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) ok = false;
             if (!ok) return fail("a shot name uses letters, digits, '-' and '_' only");
+        } else if (cmd == "play") {
+            // Another script beside this one, by its plain file name.
+            s.kind = StepKind::Play;
+            ok = w.size() == 2;
+            if (ok) s.path = unquote(w[1]);
+            for (char c : s.path)
+                if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
+                    ok = false;
+            if (!ok || s.path.empty() || s.path[0] == '.')
+                return fail("play takes the file name of a script in the same folder");
         } else if (cmd == "mixer") {
             s.kind = StepKind::SetMixer;
             ok = w.size() == 3 && numbersFrom(w, 2, 1, s);
@@ -304,6 +314,65 @@ ParseResult parseScript(const std::string& text) {
         result.steps.push_back(std::move(s));
     }
     return result;
+}
+
+namespace {
+
+ParseResult loadPlayed(const std::filesystem::path& path, std::vector<std::filesystem::path>& playing) {
+    ParseResult result;
+    ScriptFile file = readScriptFile(path.string());
+    if (file.error) {
+        result.error = *file.error;
+        return result;
+    }
+    ParseResult parsed = parseScript(file.text);
+    if (parsed.error) {
+        result.error = path.string() + ": " + *parsed.error;
+        return result;
+    }
+    playing.push_back(path);
+    for (Step& s : parsed.steps) {
+        if (s.kind != StepKind::Play) {
+            result.steps.push_back(std::move(s));
+            continue;
+        }
+        auto where = [&] { return path.string() + ": line " + std::to_string(s.line) + ": "; };
+        std::filesystem::path played = path.parent_path() / s.path;
+        for (const auto& p : playing)
+            if (std::filesystem::weakly_canonical(p) == std::filesystem::weakly_canonical(played)) {
+                result.error = where() + s.path + " is already playing: a script cannot play itself";
+                result.steps.clear();
+                return result;
+            }
+        if (static_cast<int>(playing.size()) > kMaxPlayDepth) {
+            result.error =
+                where() + "scripts play scripts more than " + std::to_string(kMaxPlayDepth) + " deep";
+            result.steps.clear();
+            return result;
+        }
+        ParseResult inner = loadPlayed(played, playing);
+        if (inner.error) {
+            result.error =
+                inner.error->rfind(played.string(), 0) == 0 ? *inner.error : where() + *inner.error;
+            result.steps.clear();
+            return result;
+        }
+        const std::string stem = played.stem().string();
+        for (Step& t : inner.steps) {
+            if (t.kind == StepKind::Shot) t.path = stem + "-" + t.path;
+            if (t.file.empty()) t.file = played.filename().string();
+            result.steps.push_back(std::move(t));
+        }
+    }
+    playing.pop_back();
+    return result;
+}
+
+}  // namespace
+
+ParseResult loadScriptFile(const std::string& path) {
+    std::vector<std::filesystem::path> playing;
+    return loadPlayed(path, playing);
 }
 
 }  // namespace story

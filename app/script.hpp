@@ -4,7 +4,8 @@
 // or reports the first line it cannot read: a word in the wrong place, or a
 // number that is not finite or lies outside what its step can mean (a wait
 // of an hour or more, a preference value with a fraction). Running the steps
-// is the runner's job (script_runner.hpp).
+// is the runner's job (script_runner.hpp). loadScriptFile() reads a script and
+// puts the steps of the scripts it plays (`play FILE`) in their places.
 #pragma once
 
 #include <optional>
@@ -30,6 +31,7 @@ enum class StepKind {
     ExpectField,     // expect field PATH:Type.field VALUE
     ExpectPosition,  // expect position PATH X Y (the node's anchored position)
     SetMixer,        // mixer PARAM DB (sets an exposed mixer parameter, as the settings would)
+    Play,            // play FILE (another script of the same folder; loadScriptFile puts its steps here)
 };
 
 struct Step {
@@ -42,6 +44,7 @@ struct Step {
     std::string text;       // expected text, or the field's component type and name ("Type.field")
     std::string value;      // an expected value as written
     bool hasPoint = false;  // scroll at a point
+    std::string file;       // the played script the step comes from, for messages; empty: the first
 };
 
 struct ParseResult {
@@ -62,6 +65,13 @@ struct ScriptFile {
 /// Reads a script: a regular file (no folder, pipe or device) of at most kMaxScriptBytes.
 ScriptFile readScriptFile(const std::string& path);
 inline constexpr size_t kMaxScriptBytes = 1 << 20;
+
+/// Reads and parses the script at `path`, and every script it plays, in place of its `play`
+/// step: a played script's shots are named after it ("chapter1-00-quote"), its steps keep its
+/// name for messages. A script that plays one of the scripts playing it, or plays scripts more
+/// than kMaxPlayDepth deep, is a mistake. The error names the file and line.
+ParseResult loadScriptFile(const std::string& path);
+inline constexpr int kMaxPlayDepth = 4;
 
 // What the numbers of a step may be.
 inline constexpr float kMaxWaitSeconds = 3600;    // wait: more than 0, at most an hour of story time

@@ -77,7 +77,9 @@ std::optional<std::string> ScriptRunner::run(const std::vector<Step>& steps) {
         shotFollows_ = shotFollows(steps, i);
         auto failure = runStep(s);
         if (stopped_) failure = stopReason_;
-        if (failure) return "line " + std::to_string(s.line) + ": " + s.source + "\n  " + *failure;
+        if (failure)
+            return (s.file.empty() ? "" : s.file + " ") + "line " + std::to_string(s.line) + ": " + s.source +
+                   "\n  " + *failure;
     }
     return std::nullopt;
 }

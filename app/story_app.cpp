@@ -115,14 +115,9 @@ std::optional<std::string> StoryApp::shot(const std::string& name) {
 }
 
 std::optional<std::vector<Step>> loadScript(const std::string& scriptPath) {
-    ScriptFile file = readScriptFile(scriptPath);
-    if (file.error) {
-        std::cerr << "story: " << *file.error << "\n";
-        return std::nullopt;
-    }
-    ParseResult parsed = parseScript(file.text);
+    ParseResult parsed = loadScriptFile(scriptPath);
     if (parsed.error) {
-        std::cerr << scriptPath << ": " << *parsed.error << "\n";
+        std::cerr << "story: " << *parsed.error << "\n";
         return std::nullopt;
     }
     return std::move(parsed.steps);

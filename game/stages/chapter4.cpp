@@ -48,7 +48,7 @@ engine::Routine chapter4::fadeIn(engine::Ref<engine::AudioSource> AS, int time, 
 }
 
 Image* chapter4::picture(int index) const {
-    PageScroller* scroller = scrollSnap.get();
+    PageScroller* scroller = pageScroller();
     Node* content = scroller ? scroller->node()->child(0) : nullptr;
     Node* page = content && index >= 0 && static_cast<size_t>(index) < content->childCount()
                      ? content->child(index)

@@ -115,3 +115,53 @@ TEST(ScriptFile, OnlyAReadableRegularFileOfSaneSizeIsAScript) {
 }
 
 }  // namespace
+
+TEST(ScriptFile, APlayedScriptsStepsTakeThePlayStepsPlaceUnderItsName) {
+    std::string dir = testsupport::scratchDir("script-play");
+    std::ofstream(dir + "/story.script") << "wait 1\nplay one.script\nshot end\n";
+    std::ofstream(dir + "/one.script") << "shot first\nplay two.script\n";
+    std::ofstream(dir + "/two.script") << "# the last one\nwait 2\nshot last\n";
+    auto r = story::loadScriptFile(dir + "/story.script");
+    ASSERT_FALSE(r.error) << *r.error;
+    ASSERT_EQ(r.steps.size(), 5u);
+    EXPECT_EQ(r.steps[1].path, "one-first");
+    EXPECT_EQ(r.steps[1].file, "one.script");
+    EXPECT_EQ(r.steps[2].kind, story::StepKind::Wait);
+    EXPECT_EQ(r.steps[2].file, "two.script");
+    EXPECT_EQ(r.steps[2].line, 2);
+    EXPECT_EQ(r.steps[3].path, "one-two-last");
+    EXPECT_EQ(r.steps[4].path, "end");
+    EXPECT_TRUE(r.steps[4].file.empty());
+}
+
+TEST(ScriptFile, PlayingScriptsThatCannotBePlayedIsAMistakeNamingTheFileAndLine) {
+    std::string dir = testsupport::scratchDir("script-play-bad");
+    std::ofstream(dir + "/self.script") << "wait 1\nplay self.script\n";
+    std::ofstream(dir + "/a.script") << "play b.script\n";
+    std::ofstream(dir + "/b.script") << "play a.script\n";
+    std::ofstream(dir + "/missing.script") << "play nowhere.script\n";
+    std::ofstream(dir + "/up.script") << "play ../up.script\n";
+    std::ofstream(dir + "/broken.script") << "wait 1\nwait forever\n";
+    std::ofstream(dir + "/plays-broken.script") << "play broken.script\n";
+    for (int k = 0; k < 6; ++k)
+        std::ofstream(dir + "/deep" + std::to_string(k) + ".script") << "play deep" << k + 1 << ".script\n";
+    std::ofstream(dir + "/deep6.script") << "wait 1\n";
+    struct Case {
+        const char* script;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"self.script", "self.script: line 2: self.script is already playing"},
+        {"a.script", "b.script: line 1: a.script is already playing"},
+        {"missing.script", "missing.script: line 1: cannot read the script"},
+        {"up.script", "line 1: play takes the file name of a script in the same folder"},
+        {"plays-broken.script", "broken.script: line 2:"},
+        {"deep0.script", "more than 4 deep"},
+    };
+    for (const auto& c : cases) {
+        auto r = story::loadScriptFile(dir + "/" + c.script);
+        ASSERT_TRUE(r.error) << c.script;
+        EXPECT_NE(r.error->find(c.why), std::string::npos) << c.script << ": " << *r.error;
+        EXPECT_TRUE(r.steps.empty());
+    }
+}
