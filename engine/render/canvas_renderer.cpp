@@ -138,10 +138,21 @@ void CanvasRenderer::drawImage(Image& image, float alpha) {
                          m.apply({r.x + r.width, r.y + r.height}), m.apply({r.x, r.y + r.height})};
     // A picture wholly off the screen (a page not turned to yet) is neither drawn nor uploaded.
     if (outsideView(pos)) return;
+    if (sprite && !sprite->mipmapped() && drawnWellBelowItsSize(pos, *sprite)) sprite->requestMipmaps();
     // Textures are stored bottom row first, so v runs up like y.
     static const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const Color col[4] = {c, c, c, c};
     batch_.addQuad(pos, uv, col, sprite, material);
+}
+
+bool CanvasRenderer::drawnWellBelowItsSize(const Vec2 (&corners)[4], const Texture& texture) const {
+    // Canvas units to the target's pixels, the same across and up (the canvas keeps its aspect).
+    const float pixelsPerUnit = targetPixels_.x / (2 * viewHalf_.x);
+    const Vec2 across = corners[1] - corners[0], up = corners[3] - corners[0];
+    const float w = std::sqrt(across.x * across.x + across.y * across.y) * pixelsPerUnit;
+    const float h = std::sqrt(up.x * up.x + up.y * up.y) * pixelsPerUnit;
+    return w < Texture::kMipmapBelow * static_cast<float>(texture.width()) ||
+           h < Texture::kMipmapBelow * static_cast<float>(texture.height());
 }
 
 bool CanvasRenderer::outsideView(const Vec2 (&corners)[4]) const {

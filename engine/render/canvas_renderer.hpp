@@ -44,6 +44,8 @@ private:
     void drawImage(Image& image, float alpha);
     /// Whether a quad (canvas units) lies wholly outside the view: the screen, cut by the clips.
     bool outsideView(const Vec2 (&corners)[4]) const;
+    /// Whether a picture with these corners shows at under Texture::kMipmapBelow of its size.
+    bool drawnWellBelowItsSize(const Vec2 (&corners)[4], const Texture& texture) const;
     void drawMesh(const Graphic& graphic, float alpha);
     Texture* atlasTexture(const AtlasImage& atlas);
 

@@ -63,6 +63,8 @@ bool Material::apply(int pass, const float matrix[16], Texture* mainTex) {
     for (const Shader::Uniform& u : s->uniforms(pass)) {
         if (u.textureUnit >= 0) {
             Texture* t = u.name == "_MainTex" ? mainTex : getTexture(u.name);
+            // An effect's own textures (noise, glass, drops) are read at any scale the effect likes.
+            if (t && t != mainTex) t->requestMipmaps();
             // A texture's first use uploads it, binding it on the active unit: choose the unit
             // first, or the upload would take the binding of the sampler set before.
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));

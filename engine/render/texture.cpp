@@ -103,7 +103,7 @@ void Texture::setDecodeOnFirstUse(bool on) { decodeOnFirstUse = on; }
 
 void Texture::releasePicturesUnusedThisFrame() {
     if (!gpu::hasContext()) return;
-    uint64_t frame = gpu::frameSerial();
+    const uint64_t frame = gpu::frameSerial();
     for (Texture* t : filePictures()) {
         if (!t->name_ || !t->nameIsCurrent() || t->lastUse_ == frame || !t->pixels_.empty()) continue;
         glDeleteTextures(1, &t->name_);
@@ -184,25 +184,36 @@ unsigned Texture::glName() {
     // A name from a context that is gone is not ours to delete.
     if (!nameIsCurrent()) name_ = 0;
     lastUse_ = gpu::frameSerial();
-    // A picture from a file comes back from it: its first use, a new context, or released.
-    if (!name_ && pixels_.empty() && !path_.empty() && !unreadable_) decodeFromFile();
+    // A picture from a file comes back from it: its first use, a new context, or released. In a
+    // run that draws only now and then, the pictures of the last drawn frame that this one has
+    // not drawn (yet) go first, so that two frames' pictures are never held at once.
+    if (!name_ && pixels_.empty() && !path_.empty() && !unreadable_) {
+        if (decodeOnFirstUse) releasePicturesUnusedThisFrame();
+        decodeFromFile();
+    }
     if (!name_) {
         glGenTextures(1, &name_);
         generation_ = gpu::generation();
         filterDirty_ = true;
+        hasMipmaps_ = false;
     }
-    if (!pixels_.empty() || filterDirty_) {
+    const bool makeMipmaps = wantsMipmaps_ && (!hasMipmaps_ || !pixels_.empty());
+    if (!pixels_.empty() || filterDirty_ || makeMipmaps) {
         glBindTexture(GL_TEXTURE_2D, name_);
-        // Pictures are often drawn smaller than they are: mip levels keep them from shimmering.
-        if (filterDirty_) applyFilter(true);
         if (!pixels_.empty()) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          pixels_.data());
-            glGenerateMipmap(GL_TEXTURE_2D);
+            hasMipmaps_ = false;
             pixels_.clear();
             pixels_.shrink_to_fit();
         }
+        if (makeMipmaps) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            hasMipmaps_ = true;
+            filterDirty_ = true;
+        }
+        if (filterDirty_) applyFilter(hasMipmaps_);
     }
     return name_;
 }

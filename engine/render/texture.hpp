@@ -2,15 +2,19 @@
 // Texture::load(path) or make one from RGBA pixels; both are free-standing
 // engine objects (destroyNow when done). Decoding needs no GL context: the
 // upload happens at first use, so sizes are known to layout and checks
-// before anything is drawn. Filtering is linear (or point) between mip levels, edges clamp;
-// fully transparent pixels take their visible neighbours' colour so edges do not darken.
+// before anything is drawn. Filtering is linear (or point), edges clamp; fully transparent
+// pixels take their visible neighbours' colour so edges do not darken. A texture has no mip
+// levels until something draws it well below its size (requestMipmaps): a full-screen page
+// drawn at about 1:1 needs none, and they would cost a third more memory.
 //
 // A run that draws only now and then (a headless run drawing the frames of its
 // screenshots) keeps pictures only while drawn frames use them: with
 // setDecodeOnFirstUse(true) a loaded picture is decoded when it is first
 // drawn instead of when it loads, and releasePicturesUnusedThisFrame() hands
 // back the GL copy of every loaded picture the frame did not draw; the next
-// frame that draws it decodes it from its file again.
+// frame that draws it decodes it from its file again. Such a run also hands back,
+// before it decodes a picture for a frame, the pictures that frame has not drawn
+// so far: a frame holds its own pictures only, never the last drawn frame's too.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +48,13 @@ public:
     void setFilter(FilterMode f);
     /// Replaces the pixels (rows from the top); uploaded again at the next use.
     void setPixels(int width, int height, const uint8_t* rgba);
+
+    /// Asks for mip levels, because the texture is drawn at under kMipmapBelow of its size (so
+    /// it would shimmer without them); made at the next use, and kept from then on.
+    void requestMipmaps() { wantsMipmaps_ = true; }
+    bool mipmapped() const { return wantsMipmaps_; }
+    /// Drawn at under this share of its size in pixels, a texture wants mip levels.
+    static constexpr float kMipmapBelow = 0.7f;
 
     /// The GL texture name, uploading first when needed; 0 without a context. Render layer only.
     virtual unsigned glName();
@@ -80,6 +91,8 @@ private:
     uint64_t lastUse_ = 0;     // the frame (gpu::frameSerial) that last asked for the GL name
     FilterMode filter_ = FilterMode::Linear;
     bool filterDirty_ = true;
+    bool wantsMipmaps_ = false;
+    bool hasMipmaps_ = false;      // the GL copy has its mip levels
     std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload
 };
 

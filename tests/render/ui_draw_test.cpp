@@ -129,6 +129,24 @@ TEST_F(UiDrawTest, TransparentEdgesDoNotDarkenWhenFiltered) {
     EXPECT_LT(atCanvas(img, {-12, 0}).g, 0.02f);  // solid red inside
 }
 
+// A picture drawn at about its size gets no mip levels (they would cost a third more memory); one
+// drawn well below it does, from its next use on.
+TEST_F(UiDrawTest, MipLevelsOnlyForPicturesDrawnWellBelowTheirSize) {
+    struct Case {
+        float size;  // pixels on screen
+        bool mipmapped;
+    };
+    for (Case c : {Case{32, false}, Case{24, false}, Case{8, true}}) {
+        SCOPED_TRACE(c.size);
+        Texture* t = solidTexture(Color::white(), 32, 32);
+        Image* image = addImage(canvas->node(), {0, 0}, {c.size, c.size}, Color::white(), t);
+        frame();
+        EXPECT_EQ(t->mipmapped(), c.mipmapped);
+        destroyNow(image->node());
+        destroyNow(t);
+    }
+}
+
 TEST_F(UiDrawTest, LaterSiblingsChildrenAndHigherSortOrdersDrawOnTop) {
     Image* a = addImage(canvas->node(), {0, 0}, {20, 20}, kRed);
     Image* b = addImage(canvas->node(), {5, 0}, {20, 20}, kGreen);
