@@ -208,8 +208,13 @@ std::optional<std::string> ScriptRunner::expectation(const Step& s) {
         case StepKind::ExpectPref: {
             auto& prefs = engine::PrefsStore::current();
             if (!prefs.hasKey(s.path)) return "found no stored " + s.path;
-            int v = prefs.getInt(s.path, 0);
-            if (v != s.whole) return "found " + std::to_string(v);
+            // A value that lives only in memory would be gone at the next start: it passes only
+            // once the store has saved it.
+            const int v = prefs.getInt(s.path, 0);
+            const std::string found = "found " + std::to_string(v);
+            if (v != s.whole)
+                return prefs.saved() ? found : found + ", and the store is not saved: " + prefs.saveProblem();
+            if (!prefs.saved()) return found + ", but it is not saved: " + prefs.saveProblem();
             return std::nullopt;
         }
         case StepKind::ExpectScene:

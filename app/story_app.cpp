@@ -68,8 +68,8 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
     if (extraTypes) extraTypes(types_);
 
     std::string dataDir = options.dataDir.empty() ? engine::defaultDataFolder("story") : options.dataDir;
+    // The store says on stderr what it found wrong with the file and every save that fails.
     prefs_ = std::make_unique<engine::PrefsStore>(dataDir);
-    if (!prefs_->loadProblem().empty()) std::cerr << "story: preferences: " << prefs_->loadProblem() << "\n";
 
     world_ = std::make_unique<engine::World>();
     world_->clock().setVirtual(options.headless);

@@ -49,17 +49,59 @@ bool writeAll(int fd, const char* bytes, size_t size) {
     return true;
 }
 
+// Makes a rename or a new name in `folder` durable. Best effort: the change is made
+// either way, and a folder that cannot be flushed is no failure of the store's.
+void flushFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Copies the file `from` into a new file `to` (never over one that exists) and flushes
+// the copy. Returns 0 or an errno value; a copy that failed part way is removed.
+int copyFile(const std::string& from, const std::string& to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return errno;
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        int error = errno;
+        close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        errno = EIO;
+        if (!writeAll(out, buffer, static_cast<size_t>(n))) {
+            error = errno;
+            break;
+        }
+    }
+    if (error == 0 && fsync(out) != 0) error = errno;
+    if (close(out) != 0 && error == 0) error = errno;
+    close(in);
+    if (error != 0) unlink(to.c_str());
+    return error;
+}
+
 }  // namespace
 
 FilePrefsStorage::FilePrefsStorage(std::string path) : path_(std::move(path)) {}
 
-std::string FilePrefsStorage::read() {
+std::optional<std::string> FilePrefsStorage::read() {
     problem_.clear();
     // Non-blocking, so that a pipe in the file's place cannot stall the start.
     int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno != ENOENT) problem_ = describe("cannot open", path_, errno);
-        return {};
+        // A file in place of a folder on the way means there is nothing stored either.
+        if (errno != ENOENT && errno != ENOTDIR) problem_ = describe("cannot open", path_, errno);
+        return std::nullopt;
     }
     std::string bytes;
     struct stat st;
@@ -85,7 +127,7 @@ std::string FilePrefsStorage::read() {
         }
     }
     close(fd);
-    if (!problem_.empty()) bytes.clear();
+    if (!problem_.empty()) return std::nullopt;
     return bytes;
 }
 
@@ -136,14 +178,38 @@ bool FilePrefsStorage::write(const std::string& bytes) {
         return false;
     }
 
-    // The rename itself is durable only once the folder is flushed; the new file is in
-    // place either way, so a failure here is not one of the store's.
-    int dirFd = open(folder.c_str(), O_RDONLY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    // The rename itself is durable only once the folder is flushed.
+    flushFolder(folder);
     return true;
+}
+
+std::optional<std::string> FilePrefsStorage::keepAside() {
+    problem_.clear();
+    struct stat st;
+    if (lstat(path_.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::string();
+        problem_ = describe("cannot look at", path_, errno);
+        return std::nullopt;
+    }
+    // A folder or a pipe holds none of the store's bytes; a link is kept as it is.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return std::string();
+    for (int n = 1; n <= maxKeptAside; ++n) {
+        const std::string aside = keptAsidePath(n);
+        // A second name keeps the file itself: the next write renames a new file over the
+        // first name and leaves this one alone. Where there are no hard links, a copy.
+        int error = alwaysCopy_ ? EPERM : (link(path_.c_str(), aside.c_str()) == 0 ? 0 : errno);
+        if (error != 0 && error != EEXIST) error = copyFile(path_, aside);
+        if (error == EEXIST) continue;
+        if (error != 0) {
+            problem_ = describe("cannot keep a copy of " + path_ + " as", aside, error);
+            return std::nullopt;
+        }
+        flushFolder(parentFolder(path_));
+        return aside;
+    }
+    problem_ =
+        "cannot keep a copy of " + path_ + ": " + std::to_string(maxKeptAside) + " copies are kept already";
+    return std::nullopt;
 }
 
 std::string defaultDataFolder(const std::string& appName) {

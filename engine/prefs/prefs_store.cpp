@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace engine {
@@ -94,6 +95,43 @@ std::nullopt_t damaged(std::string* why, std::string message) {
     return std::nullopt;
 }
 
+// Never freed, like the list of stores, so that a store ending after main() can still log.
+PrefsStore::LogSink& logSink() {
+    static auto* sink = new PrefsStore::LogSink(
+        [](const std::string& line) { std::fprintf(stderr, "prefs: %s\n", line.c_str()); });
+    return *sink;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool isTrailer(std::string_view line) {
+    if (line.size() != trailerTag.size() + sumDigits || line.substr(0, trailerTag.size()) != trailerTag)
+        return false;
+    for (char c : line.substr(trailerTag.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// "3, 5 and 9"; at most `shown` of them, then how many more.
+std::string listed(const std::vector<std::string>& items, size_t shown = 8) {
+    std::string out;
+    const size_t n = std::min(items.size(), shown);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) out += i + 1 == n && n == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    if (items.size() > n) out += " and " + std::to_string(items.size() - n) + " more";
+    return out;
+}
+
+std::string notKeptAside(const std::string& problem) {
+    return "the stored preferences could not be kept aside, so nothing is written over them: " + problem;
+}
+
 }  // namespace
 
 std::string PrefsStore::encode(const Values& values) {
@@ -114,7 +152,7 @@ std::string PrefsStore::encode(const Values& values) {
 }
 
 std::optional<PrefsStore::Values> PrefsStore::decode(std::string_view text, std::string* why) {
-    if (text.empty()) return Values{};
+    if (text.empty()) return damaged(why, "it is empty");
     if (text.substr(0, header.size()) != header)
         return damaged(why, "it does not start with the store's header");
     if (text.back() != '\n') return damaged(why, "its last line is cut short");
@@ -148,6 +186,44 @@ std::optional<PrefsStore::Values> PrefsStore::decode(std::string_view text, std:
     return values;
 }
 
+PrefsStore::Values PrefsStore::salvage(std::string_view text, std::string* found) {
+    Values values;
+    std::vector<std::string> leftOut, repeated;
+    bool cut = false;
+    const std::string_view headerLine = header.substr(0, header.size() - 1);
+    for (size_t lineNumber = 1; !text.empty(); ++lineNumber) {
+        const size_t newline = text.find('\n');
+        if (newline == std::string_view::npos) {
+            cut = true;
+            break;
+        }
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line == headerLine || isTrailer(line)) continue;
+        const size_t eq = line.find('=');
+        auto key = eq == std::string_view::npos ? std::nullopt : unescapeKey(line.substr(0, eq));
+        auto value = eq == std::string_view::npos ? std::nullopt : parseInt(trimmed(line.substr(eq + 1)));
+        if (!key || !value) {
+            leftOut.push_back(std::to_string(lineNumber));
+            continue;
+        }
+        auto [it, added] = values.insert_or_assign(std::move(*key), *value);
+        if (!added && std::find(repeated.begin(), repeated.end(), escapeKey(it->first)) == repeated.end())
+            repeated.push_back(escapeKey(it->first));
+    }
+    if (!found) return values;
+
+    std::vector<std::string> kept;
+    for (auto& [key, value] : values) kept.push_back(escapeKey(key) + "=" + std::to_string(value));
+    *found = kept.empty() ? "nothing in it could be read" : "kept " + listed(kept);
+    if (!repeated.empty()) *found += "; repeated, the last value kept: " + listed(repeated);
+    if (!leftOut.empty())
+        *found += std::string("; left out line") + (leftOut.size() > 1 ? "s " : " ") + listed(leftOut);
+    if (cut) *found += "; left out its last line, which was cut short";
+    return values;
+}
+
 PrefsStore::PrefsStore(const std::string& folder)
     : PrefsStore(std::make_unique<FilePrefsStorage>((folder.empty() ? std::string(".") : folder) + "/" +
                                                     fileName)) {}
@@ -158,6 +234,7 @@ PrefsStore::PrefsStore(std::unique_ptr<PrefsStorage> storage) : storage_(std::mo
 }
 
 PrefsStore::~PrefsStore() {
+    if (!saved_) save();
     auto& stores = liveStores();
     stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
 }
@@ -177,22 +254,70 @@ PrefsStore& PrefsStore::current() {
 void PrefsStore::load() {
     values_.clear();
     loadProblem_.clear();
-    std::string text = storage_->read();
-    if (!storage_->problem().empty()) {
-        loadProblem_ = storage_->problem();
+    std::optional<std::string> text = storage_->read();
+    if (!text) {
+        if (storage_->problem().empty()) return;  // nothing stored yet
+        // What cannot be read may still be the reader's: it is kept aside before anything is
+        // written in its place.
+        loadProblem_ = storage_->problem() + "; starting empty";
+        keepAsidePending_ = true;
+        log(loadProblem_);
         return;
     }
     std::string why;
-    if (auto values = decode(text, &why))
+    if (auto values = decode(*text, &why)) {
         values_ = std::move(*values);
-    else
-        loadProblem_ = "the stored preferences are damaged (" + why + "); starting empty";
+        return;
+    }
+
+    // Damaged: what can be read is kept, the file is kept aside, and what was read is written
+    // in its place, so the next start reads a sound file and keeps no second copy.
+    std::string found;
+    values_ = salvage(*text, &found);
+    loadProblem_ = "the stored preferences are damaged (" + why + "): " + found;
+    saved_ = false;
+    auto where = storage_->keepAside();
+    if (!where) {
+        saveProblem_ = loggedProblem_ = notKeptAside(storage_->problem());
+        keepAsidePending_ = true;
+        log(loadProblem_ + "; " + saveProblem_);
+        return;
+    }
+    log(loadProblem_ + (where->empty() ? std::string() : "; the damaged file is kept as " + *where));
+    save();
 }
 
 bool PrefsStore::save() {
-    saved_ = storage_->write(encode(values_));
-    saveProblem_ = saved_ ? std::string() : storage_->problem();
-    return saved_;
+    if (keepAsidePending_) {
+        auto where = storage_->keepAside();
+        if (!where) return failed(notKeptAside(storage_->problem()));
+        keepAsidePending_ = false;
+        if (!where->empty()) log("the stored preferences that could not be used are kept as " + *where);
+    }
+    if (!storage_->write(encode(values_))) return failed(storage_->problem());
+    if (!loggedProblem_.empty()) log("saved again");
+    saved_ = true;
+    saveProblem_.clear();
+    loggedProblem_.clear();
+    return true;
+}
+
+bool PrefsStore::failed(std::string problem) {
+    saved_ = false;
+    if (problem != loggedProblem_)
+        log("not saved: " + problem + "; the values hold for this run, and the next change saves again");
+    saveProblem_ = loggedProblem_ = std::move(problem);
+    return false;
+}
+
+PrefsStore::LogSink PrefsStore::setLogSink(LogSink sink) {
+    LogSink previous = std::move(logSink());
+    logSink() = std::move(sink);
+    return previous;
+}
+
+void PrefsStore::log(const std::string& line) {
+    if (logSink()) logSink()(line);
 }
 
 int PrefsStore::getInt(std::string_view key, int defaultValue) const {

@@ -9,13 +9,9 @@
 #include "engine/prefs/prefs_store.hpp"
 #include "engine/script/tween.hpp"
 #include "game/home/music_source.hpp"
-#include "game/home/pref_keys.hpp"
+#include "game/home/stored_prefs.hpp"
 
 namespace story {
-namespace {
-constexpr int kLastChapter = 5;
-}  // namespace
-
 using engine::Ease;
 
 namespace {
@@ -133,10 +129,9 @@ void Chapter::FadeIn(std::function<void()> cb) {
 void Chapter::onLastItem(int select) {
     if (ending || !scrollSnap || select < scrollSnap->pageCount() - 1) return;
     ending = true;
-    engine::PrefsStore& prefs = engine::PrefsStore::current();
     // Progress never passes the last chapter, whatever number a scene gives its stage.
-    const int next = std::min(chapterNumber + 1, kLastChapter);
-    if (prefs.getInt(pref::chapter, pref::chapterDefault) < next) prefs.setInt(pref::chapter, next);
+    const int next = std::min(chapterNumber + 1, pref::lastChapter);
+    if (pref::unlockedChapter() < next) engine::PrefsStore::current().setInt(pref::chapter, next);
     engine::startRoutine(this, theEnd());
 }
 

@@ -7,7 +7,6 @@
 #include "engine/core/math.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/core/world.hpp"
-#include "engine/prefs/prefs_store.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/text_label.hpp"
 #include "engine/script/tween.hpp"
@@ -15,8 +14,8 @@
 #include "game/home/links.hpp"
 #include "game/home/music_source.hpp"
 #include "game/home/opened_chapters.hpp"
-#include "game/home/pref_keys.hpp"
 #include "game/home/settings.hpp"
+#include "game/home/stored_prefs.hpp"
 
 namespace story {
 
@@ -26,7 +25,7 @@ using engine::Node;
 using engine::Ref;
 
 namespace {
-constexpr int kChapters = 5;
+constexpr int kChapters = pref::lastChapter;
 
 void setUniformScale(const Ref<Node>& n, float v) {
     if (n) n->setLocalScale({v, v, v});
@@ -92,12 +91,12 @@ void GameController::Play(Node* playTitle) {
     Node* parent = playTitle->parent();
     Node* chapters = parent ? parent->find("chapters") : nullptr;
     if (!chapters) return;
-    const int unlocked = engine::PrefsStore::current().getInt(pref::chapter, pref::chapterDefault);
+    const int unlocked = pref::unlockedChapter();
     if (unlocked < kChapters) {
         Node* scroll = chapters->find("scroll");
         Node* list = scroll ? scroll->child(0) : nullptr;
         if (!list) return;
-        for (int i = std::max(unlocked, 0); i < kChapters; ++i) {
+        for (int i = unlocked; i < kChapters; ++i) {
             Node* entry = list->child(static_cast<size_t>(i));
             Node* caption = entry ? entry->child(0) : nullptr;
             auto* label = caption ? caption->getComponent<engine::TextLabel>() : nullptr;
@@ -216,7 +215,7 @@ void GameController::glow(Node* row) {
 }
 
 void GameController::selectChapter(int chapter) {
-    if (engine::PrefsStore::current().getInt(pref::chapter, pref::chapterDefault) < chapter) {
+    if (pref::unlockedChapter() < chapter) {
         wobble(chapterRow(chapter));
         return;
     }

@@ -5,16 +5,15 @@
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/prefs/prefs_store.hpp"
 #include "engine/ui/selectable.hpp"
-#include "game/home/pref_keys.hpp"
+#include "game/home/stored_prefs.hpp"
 
 namespace story {
 
 void Settings::SetMixer() {
-    auto& prefs = engine::PrefsStore::current();
-    if (prefs.getInt(pref::music, pref::soundDefault) == 0) {
+    if (!pref::soundOn(pref::music)) {
         if (!setMusic(false) || !showOff("music")) return;
     }
-    if (prefs.getInt(pref::sfx, pref::soundDefault) == 0) {
+    if (!pref::soundOn(pref::sfx)) {
         if (!setSfx(false) || !showOff("sfx")) return;
     }
 }

@@ -1,6 +1,6 @@
 // The runner between the script and the world: which frames it asks to be drawn, how a stop
-// request ends a run, and expectations that must not pass on a value that is no number; and
-// the script files it will read.
+// request ends a run, and expectations that must not pass on a value that is no number or a
+// preference that is not saved; and the script files it will read.
 #include "app/script_runner.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/script.hpp"
+#include "tests/support/prefs_support.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -82,6 +83,36 @@ TEST(ScriptRunner, AFieldThatIsNoNumberEqualsNoExpectedNumber) {
         auto p = play(std::string("expect field Canvas:T.f ") + c.expect + "\n", std::string(c.found));
         EXPECT_EQ(!p.failure, c.passes) << "found " << c.found << ", expected " << c.expect;
     }
+}
+
+// A value that lives only in memory is gone at the next start: `expect pref` passes only on one
+// the store has saved, and says why it fails.
+TEST(ScriptRunner, APreferenceThatIsNotSavedFailsItsExpectation) {
+    auto state = std::make_shared<testsupport::FlakyStorage::State>();
+    testsupport::PrefsLog log;
+    engine::PrefsStore prefs(std::make_unique<testsupport::FlakyStorage>(state));
+    prefs.setInt("chapter", 2);
+    EXPECT_FALSE(play("expect pref chapter 2\n").failure);
+
+    state->failWrites = "no space left on device";
+    prefs.setInt("chapter", 5);
+    auto p = play("expect pref chapter 5\n");
+    ASSERT_TRUE(p.failure);
+    EXPECT_NE(p.failure->find("found 5, but it is not saved: no space left on device"), std::string::npos)
+        << *p.failure;
+    p = play("expect pref chapter 4\n");
+    ASSERT_TRUE(p.failure);
+    EXPECT_NE(p.failure->find("found 5, and the store is not saved: no space left on device"),
+              std::string::npos)
+        << *p.failure;
+    p = play("expect pref music 0\n");
+    ASSERT_TRUE(p.failure);
+    EXPECT_NE(p.failure->find("found no stored music"), std::string::npos) << *p.failure;
+
+    state->failWrites.clear();
+    prefs.setInt("music", 0);
+    p = play("expect pref chapter 5\nexpect pref music 0\n");
+    EXPECT_FALSE(p.failure) << *p.failure;
 }
 
 TEST(ScriptFile, OnlyAReadableRegularFileOfSaneSizeIsAScript) {

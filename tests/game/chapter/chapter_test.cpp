@@ -315,6 +315,9 @@ const EndingCase kEndings[] = {
     {"FinishingTwoWithFourStoredLeavesFour", 4, 2, {3}, 4, true},
     {"FinishingFourStoresFive", -1, 4, {3}, 5, true},
     {"IndicesBelowTheLastDoNothing", -1, 3, {0, 1, 2}, -1, false},
+    // Progress the story has no chapter for reads as the nearest it has.
+    {"ProgressBelowTheFirstIsRaisedPastTheChapter", 0, 1, {3}, 2, true},
+    {"ProgressBeyondTheLastReadsAsTheLast", 9, 4, {3}, 5, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chapter, Ending, ::testing::ValuesIn(kEndings),

@@ -1,6 +1,9 @@
 // The home screen's controller on the fixture scene: the layout test and its zooms, the fade-in
 // frame by frame (and touches held back until it ends), locked chapters, the title card and its
 // arrow, and the screens back() switches between.
+#include <climits>
+#include <optional>
+
 #include "tests/game/home/home_fixture.hpp"
 
 using namespace engine;
@@ -98,17 +101,21 @@ TEST_F(GameControllerTest, TheHomeFadesInOverAClearingBlurAndCatchesTouchesOnlyA
     EXPECT_TRUE(h.screen("chapters")->activeSelf());
 }
 
+// Stored progress the story has no chapter for reads as the nearest it has (0 or below would
+// lock every chapter), is stored back as it reads and told on the log once.
 TEST_F(GameControllerTest, ChaptersBeyondTheStoredProgressShowQuestionMarksAndDoNothing) {
     const std::vector<std::string> names = {"begin", "fall", "forget", "heal", "imagine"};
     struct Row {
-        int stored;  // -1: nothing stored
+        std::optional<int> stored;
         int unlocked;
-    } rows[] = {{-1, 1}, {1, 1}, {3, 3}, {5, 5}};
+    } rows[] = {{std::nullopt, 1}, {1, 1}, {3, 3},       {5, 5},      {0, 1},
+                {-5, 1},           {9, 5}, {INT_MIN, 1}, {INT_MAX, 5}};
     for (const Row& r : rows) {
-        SCOPED_TRACE("stored " + std::to_string(r.stored));
+        SCOPED_TRACE("stored " + (r.stored ? std::to_string(*r.stored) : std::string("nothing")));
         home.reset();  // the last run's store would not see what is written here
         PrefsStore(data).deleteAll();
-        if (r.stored >= 0) PrefsStore(data).setInt("chapter", r.stored);
+        if (r.stored) PrefsStore(data).setInt("chapter", *r.stored);
+        testsupport::PrefsLog log;
         HomeWorld& h = loadFaded();
         openChapters(h);
         for (int n = 1; n <= 5; ++n)
@@ -132,6 +139,12 @@ TEST_F(GameControllerTest, ChaptersBeyondTheStoredProgressShowQuestionMarksAndDo
         h.button("chapters/scroll/list/c" + std::to_string(r.unlocked))->click();
         EXPECT_FALSE(h.screen("chapters")->activeSelf()) << "the last unlocked chapter opens";
         EXPECT_TRUE(h.screen("chp title")->activeSelf());
+
+        EXPECT_EQ(h.prefs.getInt("chapter", 0), r.stored ? r.unlocked : 0);
+        const bool mended = r.stored && *r.stored != r.unlocked;
+        EXPECT_EQ(log.count("the stored chapter " + (r.stored ? std::to_string(*r.stored) : "")),
+                  mended ? 1u : 0u)
+            << log.all();
     }
 }
 
@@ -208,9 +221,9 @@ TEST_F(GameControllerTest, ChapterTitlesCarryTheNumeralInColourAboveTheWord) {
     EXPECT_FALSE(GameController::chapterTitle(6));
 
     // Another number leaves the card's text and still shows the card.
-    PrefsStore(data).setInt("chapter", 9);
+    PrefsStore(data).setInt("chapter", 5);
     HomeWorld& h = loadFaded();
-    h.controller()->selectChapter(7);
+    h.controller()->selectChapter(0);
     EXPECT_EQ(h.screen("chp title")->getComponent<TextLabel>()->text, "-");
     EXPECT_TRUE(h.screen("chp title")->activeSelf());
 }

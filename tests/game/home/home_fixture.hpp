@@ -26,6 +26,7 @@
 #include "game/home/game_controller.hpp"
 #include "game/home/settings.hpp"
 #include "tests/audio/audio_fixtures.hpp"
+#include "tests/support/prefs_support.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace hometest {

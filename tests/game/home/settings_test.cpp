@@ -1,5 +1,6 @@
 // The settings panel: stored "off" switches restored into the mixer and the toggles when the
 // home opens, switches stored as they are tapped, forgetting everything, and the mixer reference.
+#include <climits>
 #include <cmath>
 
 #include "engine/audio/audio_mixer.hpp"
@@ -15,15 +16,21 @@ namespace {
 using SettingsTest = HomeTest;
 
 TEST_F(SettingsTest, SetMixerSilencesOnlyWhatWasStoredAsZero) {
-    constexpr int absent = -1;
+    constexpr int absent = -99;
     struct Row {
         int music, sfx;
         float musicDb, sfxDb;  // expected; -10 is what the test set before, left alone
         bool musicOn, sfxOn;
+        int musicAfter, sfxAfter;  // stored once the home has opened
     } rows[] = {
-        {absent, absent, -10, -10, true, true}, {1, 1, -10, -10, true, true},
-        {0, absent, -80, -10, false, true},     {absent, 0, -10, -80, true, false},
-        {0, 0, -80, -80, false, false},         {2, 0, -10, -80, true, false},  // only exactly 0 is off
+        {absent, absent, -10, -10, true, true, absent, absent},
+        {1, 1, -10, -10, true, true, 1, 1},
+        {0, absent, -80, -10, false, true, 0, absent},
+        {absent, 0, -10, -80, true, false, absent, 0},
+        {0, 0, -80, -80, false, false, 0, 0},
+        // Only exactly 0 is off; anything else is stored back as the 1 it reads as.
+        {2, 0, -10, -80, true, false, 1, 0},
+        {-1, INT_MIN, -10, -10, true, true, 1, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("music " + std::to_string(r.music) + ", sfx " + std::to_string(r.sfx));
@@ -42,10 +49,10 @@ TEST_F(SettingsTest, SetMixerSilencesOnlyWhatWasStoredAsZero) {
         EXPECT_EQ(h.mixerDb("SfxVol"), r.sfxDb);
         EXPECT_EQ(h.get<Toggle>("Canvas/home/rect/panel/settings/music")->isOn(), r.musicOn);
         EXPECT_EQ(h.get<Toggle>("Canvas/home/rect/panel/settings/sfx")->isOn(), r.sfxOn);
-        // The toggles' handlers store the same 0 again; nothing is written for the others.
+        // The toggles' handlers store the same 0 again; nothing is written for what is absent.
         EXPECT_EQ(h.prefs.hasKey("music"), r.music != absent);
-        EXPECT_EQ(h.prefs.getInt("music", absent), r.music);
-        EXPECT_EQ(h.prefs.getInt("sfx", absent), r.sfx);
+        EXPECT_EQ(h.prefs.getInt("music", absent), r.musicAfter);
+        EXPECT_EQ(h.prefs.getInt("sfx", absent), r.sfxAfter);
     }
 }
 
@@ -89,6 +96,21 @@ TEST_F(SettingsTest, TappingASwitchStoresItAndRampsItsMixerParameterTheSameBothW
     h.world->loadScene(0);
     h.step(2);
     EXPECT_EQ(h.mixerDb("MusicVol"), -80);
+}
+
+// With a folder where the preferences file should be, no switch can be saved: the reader still
+// hears it switched, the store holds the choice for the run and knows it is not saved.
+TEST_F(SettingsTest, ASwitchThatCannotBeSavedStillSwitches) {
+    std::filesystem::create_directories(data + "/" + PrefsStore::fileName);
+    testsupport::PrefsLog log;
+    HomeWorld& h = loadFaded();
+    h.controller()->back(h.screen("settings"));
+    h.get<Toggle>("Canvas/home/rect/panel/settings/music")->click();
+    h.step(kFps);
+    EXPECT_EQ(h.mixerDb("MusicVol"), -80);
+    EXPECT_EQ(h.prefs.getInt("music", -1), 0);
+    EXPECT_FALSE(h.prefs.saved());
+    EXPECT_EQ(log.count("not saved"), 1u) << log.all();
 }
 
 TEST_F(SettingsTest, DeleteDataForgetsEverythingAndReloadsTheFirstScene) {
