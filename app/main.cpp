@@ -31,13 +31,20 @@ int check(const Options& options) {
     story::registerAllTypes(types);
     std::string root = story::StoryApp::assetsFolder(options);
     engine::Assets::setRoot(root);
+    // Shaders are compiled on an offscreen context, as a headless run would draw them. Without one
+    // they are only parsed: said, and not a problem of the assets.
+    engine::OffscreenContext context(16, 16);
+    if (!context.ok())
+        std::cerr << "story --check: no offscreen GL context (" << context.error()
+                  << "): shaders are parsed but not compiled\n";
     auto problems = engine::checkAssets(root, types);
     for (auto& p : problems) std::cerr << p.text() << "\n";
     if (!problems.empty()) {
         std::cerr << "story --check: " << problems.size() << " problem(s) in " << root << "\n";
         return 1;
     }
-    std::cout << "story --check: every scene and template in " << root << " is sound\n";
+    std::cout << "story --check: every scene, template, picture, clip" << (context.ok() ? ", shader" : "")
+              << " and link in " << root << " is sound\n";
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/audio_types.hpp"
 #include "engine/core/assets.hpp"
+#include "engine/core/open_url.hpp"
 #include "engine/core/random.hpp"
 #include "engine/data/scene_link.hpp"
 #include "engine/data/scene_loader.hpp"
@@ -71,6 +72,14 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
     // The store says on stderr what it found wrong with the file and every save that fails.
     prefs_ = std::make_unique<engine::PrefsStore>(dataDir);
 
+    // A headless run has nobody to show a browser to, and a test must never start one: a link
+    // tapped is only said.
+    if (options.headless)
+        engine::setUrlOpener([](const std::string& url) {
+            std::cerr << "story: would open " << url << "\n";
+            return false;
+        });
+
     world_ = std::make_unique<engine::World>();
     world_->clock().setVirtual(options.headless);
     // A headless run draws only the frames its screenshots read, unless told to draw them all.
@@ -84,6 +93,7 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
 StoryApp::~StoryApp() {
     world_.reset();
     prefs_.reset();
+    if (options_.headless) engine::setUrlOpener({});
 }
 
 bool StoryApp::loadStartScene() {

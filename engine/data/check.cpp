@@ -6,6 +6,7 @@
 #include "engine/core/assets.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/registry.hpp"
+#include "engine/data/resources.hpp"
 #include "engine/data/scene_loader.hpp"
 
 namespace engine {
@@ -71,6 +72,23 @@ std::vector<LoadError> checkAssets(const std::string& root, TypeRegistry& types)
             if (std::find(templates.begin(), templates.end(), r.name) == templates.end())
                 problems.push_back({Assets::path("templates/" + r.name + ".json"), "",
                                     "no template '" + r.name + "': " + r.usedBy + " copies it"});
+        Resources& resources = scratch.service<Resources>();
+        for (auto& r : types.requiredResources()) {
+            const ResourceType* rt = types.resourceType(r.type);
+            std::string error;
+            if (!rt) {
+                error = "no loader is registered for its type";
+            } else if (!Resources::validName(r.name)) {
+                error = "not a resource name (a path below the assets folder, without extension)";
+            } else if (resources.check(r.type, r.name, error)) {
+                continue;
+            }
+            std::string file = rt ? rt->findFile(r.name) : std::string();
+            if (file.empty() && rt) file = rt->describeFiles(r.name);
+            problems.push_back(
+                {file.empty() ? r.name : file, "", error + ": " + r.usedBy + " loads it by name"});
+        }
+        for (auto& f : types.fileChecks()) f.check(Assets::path(f.file), problems);
     }
     Assets::setRoot(savedRoot);
     // A mistake inside a template shows up for every scene that uses it: list it once.

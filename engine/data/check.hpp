@@ -1,10 +1,15 @@
 // The validator behind `story --check`: loads every scene and template below an
 // assets folder in a scratch world and lists every mistake with file and JSON
-// path, every broken contract of a component (contract.hpp), and every template
+// path, every broken contract of a component (contract.hpp), every template
 // the code copies by name that is missing or lacks its root component
-// (TypeRegistry::requireTemplate). Nothing runs (no awake, no device): resources
-// whose type registered an existence check are only looked for, the others are
-// loaded; values set through setters are not applied.
+// (TypeRegistry::requireTemplate), every resource the code loads by name that
+// is missing or broken (TypeRegistry::requireResource), and what the checks of
+// files that code reads itself find (TypeRegistry::checkFile). Nothing runs (no
+// awake): resources whose type registered an existence check are only looked
+// for, the others are loaded, and every file named is then given its type's own
+// check once (ResourceType::checkFile: pictures decode; shaders compile when a
+// GL context is current, else they are only parsed); values set through
+// setters are not applied.
 #pragma once
 
 #include <string>

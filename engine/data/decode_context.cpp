@@ -129,11 +129,13 @@ bool DecodeContext::resource(std::type_index type, const Json& value, Object*& o
         return false;
     }
     std::string error;
-    if (checking() && rt->exists) {
+    if (checking()) {
         if (!session_->resources.check(type, name, error)) {
             fail(error);
             return false;
         }
+        // What has no existence check was loaded by the check, and contracts may read it.
+        if (!rt->exists) out = session_->resources.acquire(type, name, error);
     } else {
         out = session_->resources.acquire(type, name, error);
         if (!out) {

@@ -229,6 +229,11 @@ public:
     std::function<std::unique_ptr<Object>(const ResourceFile&, std::string& error)> load;
     /// When set, the validator asks this instead of loading (for types that need a device to load).
     std::function<bool(const std::string& name)> exists;
+    /// When set, the validator also runs this once on the file of every resource of the type that
+    /// scenes, templates or code name: a closer look than loading or existence (a picture's pixels
+    /// decode, a shader compiles on the GL context that is current). False, with `error` saying
+    /// what is wrong ("does not decode: ..."), when the file fails it.
+    std::function<bool(const ResourceFile&, std::string& error)> checkFile;
 
     /// The first existing file for a name, or empty.
     std::string findFile(const std::string& resourceName) const;
@@ -263,6 +268,11 @@ public:
     }
     ResourceTypeBuilder& existsCheck(std::function<bool(const std::string& name)> fn) {
         type_.exists = std::move(fn);
+        return *this;
+    }
+    /// What else the validator checks of each file (ResourceType::checkFile).
+    ResourceTypeBuilder& checkFile(std::function<bool(const ResourceFile&, std::string& error)> fn) {
+        type_.checkFile = std::move(fn);
         return *this;
     }
 
@@ -344,6 +354,32 @@ public:
     }
     const std::vector<RequiredTemplate>& requiredTemplates() const { return requiredTemplates_; }
 
+    /// A resource that code loads by name (resource<Texture>("Lumora_VHS1"), a material made
+    /// from the shader "Lumora/Real_VHS") rather than a scene naming it: `story --check` reports
+    /// it when it is missing or its file fails its type's check. `usedBy` says whose code loads it.
+    struct RequiredResource {
+        std::type_index type;
+        std::string name, usedBy;
+    };
+    template <class T>
+    void requireResource(std::string name, std::string usedBy) {
+        requiredResources_.push_back({std::type_index(typeid(T)), std::move(name), std::move(usedBy)});
+    }
+    const std::vector<RequiredResource>& requiredResources() const { return requiredResources_; }
+
+    /// A file below the assets folder that code reads itself, not as a scene, template or resource
+    /// ("links.json"): `story --check` runs `check` on it with the file's path, and the checker
+    /// adds what is wrong with it to `problems` (a missing file too, when that is a mistake).
+    struct FileCheck {
+        std::string file;
+        std::function<void(const std::string& path, std::vector<LoadError>& problems)> check;
+    };
+    void checkFile(std::string file,
+                   std::function<void(const std::string& path, std::vector<LoadError>& problems)> check) {
+        fileChecks_.push_back({std::move(file), std::move(check)});
+    }
+    const std::vector<FileCheck>& fileChecks() const { return fileChecks_; }
+
 private:
     TypeInfo& emplace(std::string name, std::type_index type);
     static void nameType(std::type_index type, const std::string& name);
@@ -352,6 +388,8 @@ private:
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::unordered_map<std::type_index, std::unique_ptr<ResourceType>> resources_;
     std::vector<RequiredTemplate> requiredTemplates_;
+    std::vector<RequiredResource> requiredResources_;
+    std::vector<FileCheck> fileChecks_;
 };
 
 /// A registry for the process, used where no other is given (installSceneLoader(world),

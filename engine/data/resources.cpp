@@ -80,11 +80,24 @@ Object* Resources::acquire(std::type_index type, const std::string& name, std::s
 bool Resources::check(std::type_index type, const std::string& name, std::string& error) {
     const ResourceType* rt = types_->resourceType(type);
     if (rt && rt->exists) {
-        if (rt->exists(name)) return true;
-        error = "no " + rt->name + " \"" + name + "\" (no file " + rt->describeFiles(name) + ")";
+        if (!rt->exists(name)) {
+            error = "no " + rt->name + " \"" + name + "\" (no file " + rt->describeFiles(name) + ")";
+            return false;
+        }
+    } else if (!acquire(type, name, error)) {
         return false;
     }
-    return acquire(type, name, error) != nullptr;
+    if (!rt->checkFile) return true;
+    auto [it, first] = fileChecks_.try_emplace(ResourceKey{type, name});
+    if (first) {
+        std::string file = rt->findFile(name);
+        std::string why;
+        if (!rt->checkFile(ResourceFile{name, file}, why))
+            it->second = rt->name + " \"" + name + "\" (" + file + ") " + (why.empty() ? "is broken" : why);
+    }
+    if (it->second.empty()) return true;
+    error = it->second;
+    return false;
 }
 
 Object* Resources::get(std::type_index type, const std::string& name, Node* user) {

@@ -48,7 +48,9 @@ public:
 
     /// Loads (or finds in the cache) without recording a user; the scene loader claims it afterwards.
     Object* acquire(std::type_index type, const std::string& name, std::string& error);
-    /// Whether a resource could be had, without loading it when its type has an existence check.
+    /// The validator's question: whether a resource could be had (without loading it when its type
+    /// has an existence check) and its file passes its type's own check (ResourceType::checkFile,
+    /// run once a name).
     bool check(std::type_index type, const std::string& name, std::string& error);
     /// Records that `user` (a top-level node of a scene or a template copy) uses these resources.
     void claim(Node* user, const std::set<ResourceKey>& keys);
@@ -87,6 +89,7 @@ private:
     };
     std::vector<Hold> holds_;
     std::set<ResourceKey> sceneKeys_;
+    std::map<ResourceKey, std::string> fileChecks_;  // what checkFile found wrong; empty when all is well
     std::string lastError_;
 };
 

@@ -1,6 +1,7 @@
 #include "game/effects/effect_types.hpp"
 
 #include "engine/render/camera.hpp"
+#include "engine/render/shader.hpp"
 #include "game/effects/lumora_blur_movie.hpp"
 #include "game/effects/lumora_glow_glow_color.hpp"
 
@@ -19,6 +20,10 @@ void registerEffectTypes(engine::TypeRegistry& types) {
         .field("Threshold", &Lumora_Glow_Glow_Color::Threshold)
         .field("GlowColor", &Lumora_Glow_Glow_Color::GlowColor)
         .op("setAmountThres", &Lumora_Glow_Glow_Color::setAmountThres);
+
+    // The shaders their code makes materials from.
+    types.requireResource<engine::Shader>(Lumora_Blur_Movie::kShader, "Lumora_Blur_Movie");
+    types.requireResource<engine::Shader>(Lumora_Glow_Glow_Color::kShader, "Lumora_Glow_Glow_Color");
 }
 
 }  // namespace story

@@ -12,7 +12,7 @@ void Glintra_BrokenScreen::onEnable() {
     CanvasImage = node()->getComponent<engine::Image>();
     engine::Image* image = CanvasImage.get();
     if (!image) return;
-    engine::Material* m = engine::Material::create("Lumora/Broken_Screen");
+    engine::Material* m = engine::Material::create(kShader);
     placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);
@@ -21,7 +21,7 @@ void Glintra_BrokenScreen::onEnable() {
     m->setFloat("_TimeX", 1);
     m->setFloat("_Fade", Fade);
     m->setFloat("_Shadow", Shadow);
-    m->setTexture("_MainTex2", engine::resource<engine::Texture>("Lumora_Broken_Screen1"));
+    m->setTexture("_MainTex2", engine::resource<engine::Texture>(kCrackTexture));
     m->setVector("_ScreenResolution", screenResolution());
 }
 

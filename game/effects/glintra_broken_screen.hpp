@@ -14,6 +14,10 @@ namespace story {
 
 class Glintra_BrokenScreen : public engine::Component {
 public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Broken_Screen";
+    static constexpr const char* kCrackTexture = "Lumora_Broken_Screen1";
+
     float Fade = 1;
     float Shadow = 1;
 

@@ -10,7 +10,7 @@ void Glintra_BurningFX::awake() {
     CanvasImage = node()->getComponent<engine::Image>();
     engine::Image* image = CanvasImage.get();
     if (!image) return;
-    image->setMaterial(engine::Material::create(shader));
+    image->setMaterial(engine::Material::create(kShader));
     image->material()->setFloat("_Alpha", 0);
 }
 

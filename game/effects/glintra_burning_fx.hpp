@@ -13,12 +13,15 @@
 namespace story {
 
 class Glintra_BurningFX : public engine::Component {
+public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Glintra/Standard/BurningFX";
+
 protected:
     void awake() override;
     void update() override;
 
 private:
-    static constexpr const char* shader = "Glintra/Standard/BurningFX";
     static constexpr float maxTime = 2;
     static constexpr float minColor = 0.02f;
     static constexpr float maxColor = 0.35f;

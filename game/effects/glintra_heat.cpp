@@ -11,7 +11,7 @@ void Glintra_Heat::awake() {
 void Glintra_Heat::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
-    engine::Material* m = engine::Material::create(shader);
+    engine::Material* m = engine::Material::create(kShader);
     placed.place(*image, m);
     m->setFloat("_Alpha", 1 - Alpha);
     m->setFloat("_Distortion", Heat);

@@ -1,5 +1,5 @@
 // A heat shimmer on one UI image: every enable puts a fresh material of the
-// shader named in `shader` on the image of its node (no device check). It has
+// shader named in `kShader` on the image of its node (no device check). It has
 // no setters; its users remove it, which clears the image's material (only
 // while it is still this effect's own).
 #pragma once
@@ -16,6 +16,9 @@ namespace story {
 
 class Glintra_Heat : public engine::Component {
 public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Glintra/Standard/Heat";
+
     float Alpha = 1;
     float Heat = 1;
     float Speed = 1;
@@ -26,7 +29,6 @@ protected:
     void onDisable() override;
 
 private:
-    std::string shader = "Glintra/Standard/Heat";
     engine::Ref<engine::Image> CanvasImage;
     PlacedMaterial placed;
 };

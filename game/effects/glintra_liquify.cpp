@@ -20,7 +20,7 @@ void Glintra_Liquify::awake() { CanvasImage = node()->getComponent<engine::Image
 void Glintra_Liquify::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
-    engine::Material* m = engine::Material::create(shader);
+    engine::Material* m = engine::Material::create(kShader);
     placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);
@@ -36,7 +36,7 @@ void Glintra_Liquify::onEnable() {
 
 void Glintra_Liquify::start() {
     if (engine::Material* m = materialOf(CanvasImage))
-        m->setTexture("_MainTex2", engine::resource<engine::Texture>("_Glintra_WaterTXT"));
+        m->setTexture("_MainTex2", engine::resource<engine::Texture>(kWaterTexture));
 }
 
 void Glintra_Liquify::setAlpha(float a) {

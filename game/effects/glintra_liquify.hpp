@@ -1,5 +1,5 @@
 // A UI image melting into liquid: every enable puts a fresh material of the
-// shader named in `shader` on the image of its node; setTurnToLiquid drives
+// shader named in `kShader` on the image of its node; setTurnToLiquid drives
 // the melt and setAlpha the opacity (the shader takes 1 - alpha). The water
 // texture goes in once, on the component's first frame. Disabling clears the
 // image's material (only while it is still this effect's own).
@@ -17,6 +17,10 @@ namespace story {
 
 class Glintra_Liquify : public engine::Component {
 public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Glintra/Standard/Liquify";
+    static constexpr const char* kWaterTexture = "_Glintra_WaterTXT";
+
     float Alpha = 1;
     float TurnToLiquid = 0.052f;
 
@@ -30,7 +34,6 @@ protected:
     void onDisable() override;
 
 private:
-    std::string shader = "Glintra/Standard/Liquify";
     engine::Ref<engine::Image> CanvasImage;
     PlacedMaterial placed;
 };

@@ -10,13 +10,13 @@ namespace story {
 
 void Glintra_Rain::awake() {
     CanvasImage = node()->getComponent<engine::Image>();
-    Texture2 = engine::resource<engine::Texture>("Lumora_Atmosphere_Rain_FX");
+    Texture2 = engine::resource<engine::Texture>(kRainTexture);
 }
 
 void Glintra_Rain::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
-    engine::Material* m = engine::Material::create("Lumora/Atmosphere_Rain");
+    engine::Material* m = engine::Material::create(kShader);
     placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);

@@ -15,6 +15,10 @@ namespace story {
 
 class Glintra_Rain : public engine::Component {
 public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Atmosphere_Rain";
+    static constexpr const char* kRainTexture = "Lumora_Atmosphere_Rain_FX";
+
     float Fade = 1;
     float Intensity = 0.5f;
     float DirectionX = 0.12f;

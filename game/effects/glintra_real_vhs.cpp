@@ -9,14 +9,14 @@ namespace story {
 
 void Glintra_realVHS::awake() {
     CanvasImage = node()->getComponent<engine::Image>();
-    VHS = engine::resource<engine::Texture>("Lumora_VHS1");
-    VHS2 = engine::resource<engine::Texture>("Lumora_VHS2");
+    VHS = engine::resource<engine::Texture>(kVhsTexture);
+    VHS2 = engine::resource<engine::Texture>(kVhs2Texture);
 }
 
 void Glintra_realVHS::onEnable() {
     engine::Image* image = CanvasImage.get();
     if (!image) return;
-    engine::Material* m = engine::Material::create("Lumora/Real_VHS");
+    engine::Material* m = engine::Material::create(kShader);
     placed.place(*image, m);
     if (!engine::SystemInfo::supportsImageEffects()) {
         setEnabled(false);

@@ -15,6 +15,11 @@ namespace story {
 
 class Glintra_realVHS : public engine::Component {
 public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Real_VHS";
+    static constexpr const char* kVhsTexture = "Lumora_VHS1";
+    static constexpr const char* kVhs2Texture = "Lumora_VHS2";
+
     float TRACKING = 0.212f;
     float JITTER = 1;
     float GLITCH = 1;

@@ -1,5 +1,7 @@
 #include "game/effects/image_effect_types.hpp"
 
+#include "engine/render/shader.hpp"
+#include "engine/render/texture.hpp"
 #include "game/effects/glintra_broken_screen.hpp"
 #include "game/effects/glintra_burning_fx.hpp"
 #include "game/effects/glintra_heat.hpp"
@@ -44,6 +46,19 @@ void registerImageEffectTypes(engine::TypeRegistry& types) {
         .field("Speed", &Glintra_Heat::Speed);
 
     types.add<Glintra_BurningFX>("_Glintra_BurningFX");
+
+    // What their code loads by name.
+    types.requireResource<engine::Shader>(Glintra_Rain::kShader, "_Glintra_Rain");
+    types.requireResource<engine::Texture>(Glintra_Rain::kRainTexture, "_Glintra_Rain");
+    types.requireResource<engine::Shader>(Glintra_realVHS::kShader, "_Glintra_realVHS");
+    types.requireResource<engine::Texture>(Glintra_realVHS::kVhsTexture, "_Glintra_realVHS");
+    types.requireResource<engine::Texture>(Glintra_realVHS::kVhs2Texture, "_Glintra_realVHS");
+    types.requireResource<engine::Shader>(Glintra_BrokenScreen::kShader, "_Glintra_BrokenScreen");
+    types.requireResource<engine::Texture>(Glintra_BrokenScreen::kCrackTexture, "_Glintra_BrokenScreen");
+    types.requireResource<engine::Shader>(Glintra_Liquify::kShader, "_Glintra_Liquify");
+    types.requireResource<engine::Texture>(Glintra_Liquify::kWaterTexture, "_Glintra_Liquify");
+    types.requireResource<engine::Shader>(Glintra_Heat::kShader, "_Glintra_Heat");
+    types.requireResource<engine::Shader>(Glintra_BurningFX::kShader, "_Glintra_BurningFX");
 }
 
 }  // namespace story

@@ -9,7 +9,11 @@ namespace story {
 
 class Lumora_Atmosphere_Rain : public EnabledMaterialEffect {
 public:
-    Lumora_Atmosphere_Rain() : EnabledMaterialEffect("Lumora/Atmosphere_Rain") {}
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Atmosphere_Rain";
+    static constexpr const char* kRainTexture = "Lumora_Atmosphere_Rain_FX";
+
+    Lumora_Atmosphere_Rain() : EnabledMaterialEffect(kShader) {}
 
     float Intensity = 0.5f;
     float DirectionX = 0.12f;

@@ -12,6 +12,9 @@ namespace story {
 
 class Lumora_Blur_DitherOffset : public engine::CameraEffect {
 public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Blur_DitherOffset";
+
     /// Writes "_Distance" = (x, y, 0, 0), making the material first if there is none.
     void setDistance(engine::Vec2 distance);
 
@@ -30,7 +33,7 @@ private:
     engine::Material* getMaterial() { return material.getOrMake(); }
     static void writeInitial(engine::Material& m);
 
-    EffectMaterial material{"Lumora/Blur_DitherOffset", [](engine::Material& m) { writeInitial(m); }};
+    EffectMaterial material{kShader, [](engine::Material& m) { writeInitial(m); }};
 };
 
 }  // namespace story

@@ -12,6 +12,9 @@ namespace story {
 
 class Lumora_Blur_Movie : public engine::CameraEffect {
 public:
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Blur_Movie";
+
     /// Written to "_Factor" when the material is made.
     float Factor = 200;
 
@@ -35,7 +38,7 @@ private:
     engine::Material* getMaterial();
     void writeInitial(engine::Material& m) const;
 
-    EffectMaterial material{"Lumora/Blur_Movie", [this](engine::Material& m) { writeInitial(m); }};
+    EffectMaterial material{kShader, [this](engine::Material& m) { writeInitial(m); }};
     float radi = 150;
 };
 

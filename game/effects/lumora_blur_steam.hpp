@@ -9,7 +9,10 @@ namespace story {
 
 class Lumora_Blur_Steam : public EnabledMaterialEffect {
 public:
-    Lumora_Blur_Steam() : EnabledMaterialEffect("Lumora/Blur_Steam") {}
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Blur_Steam";
+
+    Lumora_Blur_Steam() : EnabledMaterialEffect(kShader) {}
 
     /// Writes "_Radius"; nothing is stored, so a new material starts clear.
     void setRadius(float rad);

@@ -9,7 +9,10 @@ namespace story {
 
 class Lumora_Distortion_FishEye : public EnabledMaterialEffect {
 public:
-    Lumora_Distortion_FishEye() : EnabledMaterialEffect("Lumora/Distortion_FishEye") {}
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Distortion_FishEye";
+
+    Lumora_Distortion_FishEye() : EnabledMaterialEffect(kShader) {}
 
     float Distortion = 0.484f;
 

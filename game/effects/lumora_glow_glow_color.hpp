@@ -11,7 +11,10 @@ namespace story {
 
 class Lumora_Glow_Glow_Color : public EnabledMaterialEffect {
 public:
-    Lumora_Glow_Glow_Color() : EnabledMaterialEffect("Lumora/Glow_Glow_Color") {}
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/Glow_Glow_Color";
+
+    Lumora_Glow_Glow_Color() : EnabledMaterialEffect(kShader) {}
 
     float Amount = 0;
     float Threshold = 0.151f;

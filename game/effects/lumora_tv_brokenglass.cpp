@@ -12,7 +12,7 @@ void Lumora_TV_BrokenGlass::writeInitial(engine::Material& m) const {
     m.setFloat("_Value3", 0);
     m.setFloat("_Value4", 0);
     m.setFloat("_Value5", 0);
-    m.setTexture("_MainTex2", engine::resource<engine::Texture>("Lumora_TV_BrokenGlass1"));
+    m.setTexture("_MainTex2", engine::resource<engine::Texture>(kGlassTexture));
 }
 
 void Lumora_TV_BrokenGlass::write(const char* name, float value) {

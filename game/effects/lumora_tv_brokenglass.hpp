@@ -9,7 +9,11 @@ namespace story {
 
 class Lumora_TV_BrokenGlass : public EnabledMaterialEffect {
 public:
-    Lumora_TV_BrokenGlass() : EnabledMaterialEffect("Lumora/TV_BrokenGlass") {}
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/TV_BrokenGlass";
+    static constexpr const char* kGlassTexture = "Lumora_TV_BrokenGlass1";
+
+    Lumora_TV_BrokenGlass() : EnabledMaterialEffect(kShader) {}
 
     /// Each writes one crack size into the material ("_Value2" to "_Value5"); nothing is stored,
     /// and without a material nothing happens.

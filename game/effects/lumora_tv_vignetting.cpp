@@ -6,7 +6,7 @@
 namespace story {
 
 void Lumora_TV_Vignetting::writeInitial(engine::Material& m) const {
-    m.setTexture("Vignette", engine::resource<engine::Texture>("Lumora_TV_Vignetting1"));
+    m.setTexture("Vignette", engine::resource<engine::Texture>(kVignetteTexture));
     m.setFloat("_Vignetting", Vignetting);
     m.setFloat("_Vignetting2", VignettingFull);
     m.setColor("_VignettingColor", VignettingColor);

@@ -10,7 +10,11 @@ namespace story {
 
 class Lumora_TV_Vignetting : public EnabledMaterialEffect {
 public:
-    Lumora_TV_Vignetting() : EnabledMaterialEffect("Lumora/TV_Vignetting") {}
+    /// What it loads by name (declared where the type registers, for the validator).
+    static constexpr const char* kShader = "Lumora/TV_Vignetting";
+    static constexpr const char* kVignetteTexture = "Lumora_TV_Vignetting1";
+
+    Lumora_TV_Vignetting() : EnabledMaterialEffect(kShader) {}
 
     float Vignetting = 1;
     float VignettingFull = 0;

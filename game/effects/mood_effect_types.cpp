@@ -1,6 +1,8 @@
 #include "game/effects/mood_effect_types.hpp"
 
 #include "engine/render/camera.hpp"
+#include "engine/render/shader.hpp"
+#include "engine/render/texture.hpp"
 #include "game/effects/lumora_atmosphere_rain.hpp"
 #include "game/effects/lumora_blur_dither_offset.hpp"
 #include "game/effects/lumora_blur_steam.hpp"
@@ -56,6 +58,17 @@ void registerMoodEffectTypes(engine::TypeRegistry& types) {
         .field("darkness", &Vignette::darkness)
         .field("_shader", &Vignette::_shader)
         .op("set", &Vignette::set);
+
+    // What their code loads by name (Vignette's shader is a field of the scene).
+    types.requireResource<engine::Shader>(Lumora_TV_BrokenGlass::kShader, "Lumora_TV_BrokenGlass");
+    types.requireResource<engine::Texture>(Lumora_TV_BrokenGlass::kGlassTexture, "Lumora_TV_BrokenGlass");
+    types.requireResource<engine::Shader>(Lumora_TV_Vignetting::kShader, "Lumora_TV_Vignetting");
+    types.requireResource<engine::Texture>(Lumora_TV_Vignetting::kVignetteTexture, "Lumora_TV_Vignetting");
+    types.requireResource<engine::Shader>(Lumora_Atmosphere_Rain::kShader, "Lumora_Atmosphere_Rain");
+    types.requireResource<engine::Texture>(Lumora_Atmosphere_Rain::kRainTexture, "Lumora_Atmosphere_Rain");
+    types.requireResource<engine::Shader>(Lumora_Blur_Steam::kShader, "Lumora_Blur_Steam");
+    types.requireResource<engine::Shader>(Lumora_Blur_DitherOffset::kShader, "Lumora_Blur_DitherOffset");
+    types.requireResource<engine::Shader>(Lumora_Distortion_FishEye::kShader, "Lumora_Distortion_FishEye");
 }
 
 }  // namespace story

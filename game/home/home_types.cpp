@@ -2,6 +2,7 @@
 
 #include "game/home/audio_manager.hpp"
 #include "game/home/game_controller.hpp"
+#include "game/home/links.hpp"
 #include "game/home/mixer_asset.hpp"
 #include "game/home/scale_canvas.hpp"
 #include "game/home/settings.hpp"
@@ -21,6 +22,8 @@ void registerHomeTypes(engine::TypeRegistry& types) {
         .op("Facebook", &GameController::Facebook)
         .op("Twitter", &GameController::Twitter)
         .contract(&GameController::checkScene);
+    // Its link buttons open the addresses of this file.
+    types.checkFile("links.json", checkLinksFile);
     types.add<Settings>("Settings")
         .field("mixer", &Settings::mixer)
         .op("SetMixer", &Settings::SetMixer)

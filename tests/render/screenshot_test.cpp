@@ -127,7 +127,9 @@ TEST_F(ScreenshotTest, PicturesLiveOnTheGlOnlyWhileDrawnFramesShowThem) {
         PixelImage img = frame();
         EXPECT_EQ(shown->uploaded(), s.shownUploaded);
         EXPECT_FALSE(elsewhere->uploaded()) << "a picture off the screen is not drawn";
-        if (s.draw && s.imageActive) EXPECT_TRUE(near(atCanvas(img, {0, 0}), {1, 0, 0, 1}));
+        if (s.draw && s.imageActive) {
+            EXPECT_TRUE(near(atCanvas(img, {0, 0}), {1, 0, 0, 1}));
+        }
     }
     render.setDrawEveryFrame(true);
     destroyNow(shown);

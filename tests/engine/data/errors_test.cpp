@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "tests/engine/data/test_types.hpp"
 
@@ -121,6 +122,52 @@ TEST_F(DataErrorsTest, ValidatorPassesCorrectAssetsAndOnlyLooksForDeviceResource
     std::vector<LoadError> none = checkAssets(fixtures("no-such-folder"), types);
     ASSERT_EQ(none.size(), 1u);
     EXPECT_NE(none[0].message.find("no assets folder"), std::string::npos);
+}
+
+TEST_F(DataErrorsTest, ValidatorChecksEachNamedFileOnceAndWhatTheCodeLoadsAndReads) {
+    // Pictures whose type checks its files: one that holds "torn" fails.
+    std::map<std::string, int> checked;
+    types.resource<Picture>("Picture")
+        .folder("pictures/")
+        .extensions({".pic"})
+        .existsCheck()
+        .checkFile([&](const ResourceFile& f, std::string& error) {
+            ++checked[f.name];
+            if (readText(f.path).rfind("torn", 0) != 0) return true;
+            error = "does not decode: torn";
+            return false;
+        })
+        .load([](const ResourceFile&, std::string&) {
+            ++Picture::loads;
+            return std::make_unique<Picture>();
+        });
+    types.requireResource<Picture>("dog", "Kennel");   // there and sound
+    types.requireResource<Picture>("torn", "Tailor");  // broken, and a scene names it as well
+    types.requireResource<Picture>("ghost", "Haunt");  // not there
+    std::vector<std::string> read;
+    types.checkFile("extra.json", [&](const std::string& path, std::vector<LoadError>& out) {
+        read.push_back(path);
+        out.push_back({path, "/x", "not what the code needs"});
+    });
+    Picture::loads = 0;
+
+    std::vector<LoadError> problems = checkAssets(fixtures("checked"), types);
+    const std::string at = fixtures("checked") + "/";
+    const std::string torn = "Picture \"torn\" (" + at + "pictures/torn.pic) does not decode: torn";
+    std::vector<std::string> expected = {
+        at + "scenes/a.json: /nodes/1/components/0/picture: " + torn,
+        at + "pictures/torn.pic: " + torn + ": Tailor loads it by name",
+        at + "pictures/ghost.pic: no Picture \"ghost\" (no file " + at +
+            "pictures/ghost.pic): Haunt loads it by name",
+        at + "extra.json: /x: not what the code needs",
+    };
+    std::vector<std::string> got;
+    for (auto& p : problems) got.push_back(p.text());
+    EXPECT_EQ(got, expected);
+    // Each file once, however many scenes and code name it; still without loading any.
+    EXPECT_EQ(checked, (std::map<std::string, int>{{"cat", 1}, {"dog", 1}, {"torn", 1}}));
+    EXPECT_EQ(Picture::loads, 0);
+    EXPECT_EQ(read, std::vector<std::string>{at + "extra.json"});
 }
 
 TEST_F(DataErrorsTest, CopyOfAMissingTemplateIsNullAndReported) {

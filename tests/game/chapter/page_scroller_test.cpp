@@ -494,7 +494,9 @@ TEST_F(PageScrollerTest, OnlyThePageBeingTurnedInShowsItsEdgeAndOnlyWhileItMoves
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->node()->activeSelf(), i == c.shown) << i;
             EXPECT_FALSE(e->touchTarget);
-            if (i == c.shown) EXPECT_NEAR(e->color.a, c.alpha, 1e-4);
+            if (i == c.shown) {
+                EXPECT_NEAR(e->color.a, c.alpha, 1e-4);
+            }
             EXPECT_EQ(e->node()->localEulerAngles().z, horizontal ? 0 : -90);
         }
         engine::destroy(s->node());

@@ -192,7 +192,9 @@ TEST_F(ChapterTwoTest, EachPageDoesItsOwnChangeAndNothingElse) {
         const After& a = c.after;
         const std::string name = backdrop->sprite ? names[backdrop->sprite.get()] : "";
         EXPECT_EQ(name, a.backdrop);
-        if (people) EXPECT_EQ(people->sprite.get() == stage->darkLibPpl.get(), a.peopleDark);
+        if (people) {
+            EXPECT_EQ(people->sprite.get() == stage->darkLibPpl.get(), a.peopleDark);
+        }
         EXPECT_EQ(stage->zz->activeSelf(), a.zz);
         EXPECT_EQ(stage->exclamation->activeSelf(), a.exclamation);
         if (c.pages == 18) {
