@@ -195,7 +195,7 @@ FieldValue TypeRegistry::readField(const World& world, std::string_view fieldPat
     size_t colon = s.find(':');
     size_t dot = colon == std::string_view::npos ? colon : s.find('.', colon);
     if (colon == std::string_view::npos || dot == std::string_view::npos) {
-        out.error = "\"" + std::string(fieldPath) + "\" is not PATH:Type.field";
+        out.error.append("\"").append(fieldPath).append("\" is not PATH:Type.field");
         return out;
     }
     std::string path(s.substr(0, colon));
