@@ -124,11 +124,18 @@ int windowed(const Options& options) {
         return 1;
     }
     story::StoryApp app(options);
-    app.world().service<engine::AudioSystem>().setDevice(engine::openAudioDeviceOrNull());
     if (!app.loadStartScene()) return 1;
     WindowEvents events(window);
-    engine::runFrameLoop(window, events, app.world().clock(),
-                         [&](double seconds) { app.world().step(seconds); });
+    bool audioOpen = false;
+    engine::runFrameLoop(window, events, app.world().clock(), [&](double seconds) {
+        // Opening the audio device takes about a tenth of a second: it waits until the first
+        // frame is on the screen, so that the story shows at once (that frame's sound is lost).
+        if (!audioOpen && app.world().clock().frameCount() > 0) {
+            app.world().service<engine::AudioSystem>().setDevice(engine::openAudioDeviceOrNull());
+            audioOpen = true;
+        }
+        app.world().step(seconds);
+    });
     return 0;
 }
 

@@ -41,6 +41,7 @@ struct FrameStats {
     int vertices = 0;
     int blits = 0;
     int cameras = 0;
+    int screenClears = 0;  // clears of the screen itself (not of render targets)
 };
 FrameStats& stats();
 /// Counts frames, drawn or not: it moves on at finishFrameStats().

@@ -113,6 +113,7 @@ void Graphics::clear(RenderTexture* target, Color c) {
     bindTarget(target);
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (!target) gpu::stats().screenClears++;
 }
 
 void Graphics::blit(Texture* source, RenderTexture* destination, Material* material, int pass) {

@@ -33,12 +33,14 @@ void RenderService::renderFrame() {
 }
 
 void RenderService::draw() {
-    // What no camera covers shows black, not an older frame.
-    Graphics::clear(nullptr, Color{0, 0, 0, 1});
     std::vector<Canvas*> canvases = Canvas::rootCanvasesInDrawOrder(world_);
     Camera* mainCamera = Camera::main(world_);
+    const std::vector<Camera*> cameras = Camera::allCameras(world_);
+    // What no camera covers shows black, not an older frame. A first camera that clears its
+    // background covers the whole screen itself: one clear a frame is enough.
+    if (cameras.empty() || !cameras.front()->clearBackground) Graphics::clear(nullptr, Color{0, 0, 0, 1});
     bool orphans = false;
-    for (Camera* camera : Camera::allCameras(world_)) {
+    for (Camera* camera : cameras) {
         std::vector<Canvas*> mine;
         for (Canvas* c : canvases) {
             Camera* wanted = c->renderCamera ? c->renderCamera.get() : mainCamera;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/gpu.hpp"
 #include "render_test_support.hpp"
 
 namespace story_test {
@@ -95,6 +96,26 @@ TEST_F(CameraTest, DeviceWithoutImageEffectsDrawsStraightToTheScreen) {
     img = frame();
     EXPECT_EQ(log.size(), 1u);
     EXPECT_TRUE(near(atCanvas(img, {0, 0}), {0, 1, 1, 1}));
+}
+
+// The screen is cleared once a frame: by the first camera when it clears its background (with or
+// without effects), else to black first, so that what no camera covers shows no older frame.
+TEST_F(CameraTest, TheScreenIsClearedOnceAFrame) {
+    struct Case {
+        bool clears, effect;
+        int screenClears;
+        Color corner;
+    };
+    for (Case c : {Case{true, false, 1, {0, 0, 1, 1}}, Case{true, true, 0, {0, 0, 0.5f, 1}},
+                   Case{false, false, 1, {0, 0, 0, 1}}}) {
+        SCOPED_TRACE(testing::Message() << c.clears << c.effect);
+        camera->background = {0, 0, 1, 1};
+        camera->clearBackground = c.clears;
+        if (c.effect) addEffect(camera, "halve", tint({0.5f, 0.5f, 0.5f, 1}));
+        PixelImage img = frame();
+        EXPECT_EQ(gpu::lastFrameStats().screenClears, c.screenClears);
+        EXPECT_TRUE(near(atCanvas(img, {-30, 40}), c.corner));
+    }
 }
 
 TEST_F(CameraTest, CanvasesAreDrawnByTheirOwnCamera) {
