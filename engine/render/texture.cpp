@@ -20,59 +20,6 @@ std::vector<uint8_t> flipRows(int w, int h, const uint8_t* rgba) {
     return out;
 }
 
-// Linear filtering mixes in the colour of fully transparent pixels, which pictures usually store as
-// black: their edges would darken. Give every transparent pixel near the picture the average colour
-// of its nearest visible neighbours (alpha stays 0), growing outwards one ring at a time.
-void bleedIntoTransparent(int w, int h, uint8_t* rgba) {
-    constexpr int kRings = 16;  // enough for the mip levels a picture is shown at
-    const size_t n = static_cast<size_t>(w) * h;
-    // Most pages are opaque: nothing to do.
-    bool anyTransparent = false;
-    for (size_t i = 0; i < n && !anyTransparent; ++i) anyTransparent = rgba[i * 4 + 3] == 0;
-    if (!anyTransparent) return;
-    std::vector<uint8_t> filled(n);
-    std::vector<size_t> ring, next;
-    for (size_t i = 0; i < n; ++i) filled[i] = rgba[i * 4 + 3] > 0;
-    auto visitNeighbours = [&](size_t i, auto&& fn) {
-        int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                int nx = x + dx, ny = y + dy;
-                if ((dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h)
-                    fn(static_cast<size_t>(ny) * w + static_cast<size_t>(nx));
-            }
-    };
-    for (size_t i = 0; i < n; ++i)
-        if (!filled[i]) {
-            bool edge = false;
-            visitNeighbours(i, [&](size_t j) { edge = edge || filled[j] == 1; });
-            if (edge) ring.push_back(i);
-        }
-    for (int r = 0; r < kRings && !ring.empty(); ++r) {
-        for (size_t i : ring) {
-            int sum[3] = {0, 0, 0}, count = 0;
-            visitNeighbours(i, [&](size_t j) {
-                if (filled[j] != 1) return;
-                for (int c = 0; c < 3; ++c) sum[c] += rgba[j * 4 + c];
-                ++count;
-            });
-            for (int c = 0; c < 3; ++c) rgba[i * 4 + c] = static_cast<uint8_t>(sum[c] / (count ? count : 1));
-            filled[i] = 2;  // done in this ring; counts as a source from the next one on
-        }
-        next.clear();
-        for (size_t i : ring) {
-            filled[i] = 1;
-            visitNeighbours(i, [&](size_t j) {
-                if (!filled[j]) {
-                    filled[j] = 3;  // queued
-                    next.push_back(j);
-                }
-            });
-        }
-        ring.swap(next);
-    }
-}
-
 GLuint whiteName = 0;
 uint32_t whiteGeneration = 0;
 
@@ -158,7 +105,6 @@ void Texture::setPixels(int width, int height, const uint8_t* rgba) {
     width_ = width;
     height_ = height;
     pixels_ = flipRows(width, height, rgba);
-    bleedIntoTransparent(width, height, pixels_.data());
 }
 
 void Texture::setFilter(FilterMode f) {

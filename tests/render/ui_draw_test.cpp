@@ -6,6 +6,7 @@
 #include "engine/render/line_graphic.hpp"
 #include "engine/render/text_label.hpp"
 #include "render_test_support.hpp"
+#include "tools/art/picture_bleed.hpp"
 
 namespace story_test {
 namespace {
@@ -115,11 +116,13 @@ TEST_F(UiDrawTest, WhiteWithoutSprite) {
     EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), {0.25f, 0.5f, 0.75f, 1}));
 }
 
-TEST_F(UiDrawTest, TransparentEdgesDoNotDarkenWhenFiltered) {
-    // Left half opaque red, right half transparent black, stretched wide over a white image: the
-    // filtered edge must fade from red to white, never through a darker red.
+TEST_F(UiDrawTest, TransparentEdgesBledAsTheArtStepDoesDoNotDarkenWhenFiltered) {
+    // Left half opaque red, right half transparent black, bled as the build bleeds every picture,
+    // stretched wide over a white image: the filtered edge must fade from red to white, never
+    // through a darker red.
     addImage(canvas->node(), {0, 0}, {60, 20}, Color::white());
-    const uint8_t px[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    uint8_t px[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    story::art::bleedIntoTransparent(4, 1, px);
     addImage(canvas->node(), {0, 0}, {40, 10}, Color::white(), Texture::fromPixels(4, 1, px));
     PixelImage img = frame();
     for (float x = -19.5f; x < 20; x += 1) {
