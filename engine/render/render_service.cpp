@@ -55,7 +55,10 @@ void RenderService::draw() {
         warnedNoMainCamera_ = true;
     }
     RenderTexture::endFrame();
-    if (!drawEveryFrame_) Texture::releasePicturesUnusedThisFrame();
+    if (drawEveryFrame_)
+        Texture::uploadSomeWaiting(Texture::kUploadAheadBytes);
+    else
+        Texture::releasePicturesUnusedThisFrame();
     gpu::finishFrameStats();
     ++framesDrawn_;
     // Nothing paces an offscreen surface (a window waits in its buffer swap): without a wait here

@@ -58,6 +58,20 @@ void Texture::releasePicturesUnusedThisFrame() {
     }
 }
 
+void Texture::uploadSomeWaiting(size_t bytes) {
+    if (!gpu::hasContext()) return;
+    size_t spent = 0;
+    for (Texture* t : filePictures()) {
+        if (t->pixels_.empty()) continue;
+        if (spent > 0 && spent + t->pixels_.size() > bytes) break;
+        spent += t->pixels_.size();
+        // Uploading is what a first use does; it does not count as one.
+        const uint64_t lastUse = t->lastUse_;
+        t->glName();
+        t->lastUse_ = lastUse;
+    }
+}
+
 bool Texture::decodeFromFile() {
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(path_.c_str(), &w, &h, &n, 4);

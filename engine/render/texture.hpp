@@ -66,6 +66,13 @@ public:
     /// Frees the GL copy of every picture loaded from a file that this frame did not use (it is
     /// read from its file again when a later frame draws it). Render layer only.
     static void releasePicturesUnusedThisFrame();
+    /// Uploads pictures loaded from files that wait for their first use, the oldest first, until
+    /// about `bytes` have gone up (at least one, when any waits): a frame calls it so that a
+    /// scene's pictures are on the GL before they are shown, a few a frame, instead of all in the
+    /// frame that first shows them. Render layer only.
+    static void uploadSomeWaiting(size_t bytes);
+    /// Bytes a drawn frame may spend uploading pictures ahead of their use: about one full page.
+    static constexpr size_t kUploadAheadBytes = 12u << 20;
 
 protected:
     void setSize(int w, int h) {

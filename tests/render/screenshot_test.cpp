@@ -136,5 +136,39 @@ TEST_F(ScreenshotTest, PicturesLiveOnTheGlOnlyWhileDrawnFramesShowThem) {
     destroyNow(elsewhere);
 }
 
+// A window's frames put pictures that wait for their first use on the GL a few a frame, the
+// oldest first, so that a scene's pictures are up before they are shown rather than all at once.
+TEST_F(ScreenshotTest, WaitingPicturesGoUpAFewAFrameAheadOfTheirUse) {
+    PixelImage page;
+    page.width = 64;
+    page.height = 64;
+    page.rgba.assign(64 * 64 * 4, 200);
+    std::string path = tempPath("page.png");
+    ASSERT_TRUE(Screenshot::writePng(path, page));
+    makeCamera();
+    makeCanvas();
+    const size_t bytes = 64 * 64 * 4;
+    std::vector<Texture*> pictures;
+    for (int i = 0; i < 5; ++i) pictures.push_back(Texture::load(path));
+    struct Step {
+        size_t budget;
+        int uploaded;  // of the five, after the frame
+    } const steps[] = {{0, 1}, {2 * bytes, 3}, {bytes + 1, 4}, {10 * bytes, 5}};
+    for (const Step& s : steps) {
+        Texture::uploadSomeWaiting(s.budget);
+        int up = 0;
+        for (Texture* t : pictures) up += t->uploaded();
+        EXPECT_EQ(up, s.uploaded) << "budget " << s.budget;
+        EXPECT_TRUE(pictures[static_cast<size_t>(up - 1)]->uploaded()) << "the oldest go first";
+    }
+    // A drawn frame does it by itself: these five fit in what a frame may spend.
+    std::vector<Texture*> more;
+    for (int i = 0; i < 5; ++i) more.push_back(Texture::load(path));
+    frame();
+    for (Texture* t : more) EXPECT_TRUE(t->uploaded());
+    for (Texture* t : pictures) destroyNow(t);
+    for (Texture* t : more) destroyNow(t);
+}
+
 }  // namespace
 }  // namespace story_test
