@@ -77,6 +77,7 @@ GLuint whiteName = 0;
 uint32_t whiteGeneration = 0;
 
 bool decodeOnFirstUse = false;
+bool bleedNewTextures = true;
 
 // Every texture loaded from a file, for releasePicturesUnusedThisFrame().
 std::vector<Texture*>& filePictures() {
@@ -91,6 +92,8 @@ void releaseWhite() {
 
 }  // namespace
 
+Texture::Texture() : bleed_(bleedNewTextures) {}
+
 Texture::~Texture() {
     if (name_ && nameIsCurrent()) glDeleteTextures(1, &name_);
     if (!path_.empty()) {
@@ -100,6 +103,7 @@ Texture::~Texture() {
 }
 
 void Texture::setDecodeOnFirstUse(bool on) { decodeOnFirstUse = on; }
+void Texture::setBleedIntoTransparent(bool on) { bleedNewTextures = on; }
 
 void Texture::releasePicturesUnusedThisFrame() {
     if (!gpu::hasContext()) return;
@@ -158,12 +162,18 @@ void Texture::setPixels(int width, int height, const uint8_t* rgba) {
     width_ = width;
     height_ = height;
     pixels_ = flipRows(width, height, rgba);
-    bleedIntoTransparent(width, height, pixels_.data());
+    if (bleed_) bleedIntoTransparent(width, height, pixels_.data());
 }
 
 void Texture::setFilter(FilterMode f) {
     if (f == filter_) return;
     filter_ = f;
+    filterDirty_ = true;
+}
+
+void Texture::setMipmaps(bool on) {
+    if (on == mipmaps_) return;
+    mipmaps_ = on;
     filterDirty_ = true;
 }
 
@@ -190,18 +200,26 @@ unsigned Texture::glName() {
         glGenTextures(1, &name_);
         generation_ = gpu::generation();
         filterDirty_ = true;
+        hasPicture_ = mipLevelsMade_ = false;
     }
-    if (!pixels_.empty() || filterDirty_) {
+    // Mip levels are made from the picture: after an upload, or when turned on after one without.
+    bool makeMipLevels = mipmaps_ && (!pixels_.empty() || (hasPicture_ && !mipLevelsMade_));
+    if (!pixels_.empty() || filterDirty_ || makeMipLevels) {
         glBindTexture(GL_TEXTURE_2D, name_);
         // Pictures are often drawn smaller than they are: mip levels keep them from shimmering.
-        if (filterDirty_) applyFilter(true);
+        if (filterDirty_) applyFilter(mipmaps_);
         if (!pixels_.empty()) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          pixels_.data());
-            glGenerateMipmap(GL_TEXTURE_2D);
+            hasPicture_ = true;
+            mipLevelsMade_ = false;
             pixels_.clear();
             pixels_.shrink_to_fit();
+        }
+        if (makeMipLevels) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            mipLevelsMade_ = true;
         }
     }
     return name_;

@@ -3,7 +3,10 @@
 // engine objects (destroyNow when done). Decoding needs no GL context: the
 // upload happens at first use, so sizes are known to layout and checks
 // before anything is drawn. Filtering is linear (or point) between mip levels, edges clamp;
-// fully transparent pixels take their visible neighbours' colour so edges do not darken.
+// fully transparent pixels take their visible neighbours' colour so edges do not darken
+// (unless setBleedIntoTransparent(false): then they keep the colour they were given).
+// A picture only ever drawn at about its own size (full-screen art) can go without mip levels:
+// setMipmaps(false) saves their third of its GL memory and the time to make them.
 //
 // A run that draws only now and then (a headless run drawing the frames of its
 // screenshots) keeps pictures only while drawn frames use them: with
@@ -25,7 +28,7 @@ enum class FilterMode { Linear, Point };
 
 class Texture : public Object {
 public:
-    Texture() = default;
+    Texture();
     ~Texture() override;
 
     /// Decodes a PNG (or any picture stb_image reads); null, with `error` set, when it cannot.
@@ -42,6 +45,10 @@ public:
 
     FilterMode filter() const { return filter_; }
     void setFilter(FilterMode f);
+    /// Whether the GL copy has mip levels (on by default). Off: sampled from the picture alone.
+    /// Either way round, it holds from the next use on.
+    bool mipmaps() const { return mipmaps_; }
+    void setMipmaps(bool on);
     /// Replaces the pixels (rows from the top); uploaded again at the next use.
     void setPixels(int width, int height, const uint8_t* rgba);
 
@@ -50,6 +57,11 @@ public:
     /// A 1 x 1 white texture for untextured drawing. Render layer only.
     static unsigned whiteGlName();
 
+    /// On (the default): textures made from now on give their fully transparent pixels the colour
+    /// of their visible neighbours. Off: their pixels reach the GL as given, to be sampled exactly
+    /// as another renderer of the same file would (their filtered edges darken towards the
+    /// transparent pixels' colour, usually black).
+    static void setBleedIntoTransparent(bool on);
     /// On: pictures loaded from now on read only their size at load, their pixels at first use.
     static void setDecodeOnFirstUse(bool on);
     /// Frees the GL copy of every picture loaded from a file that this frame did not use (it is
@@ -77,9 +89,13 @@ private:
     int height_ = 0;
     std::string path_;
     bool unreadable_ = false;  // the file failed to decode once: not tried again every frame
+    bool bleed_;               // setBleedIntoTransparent when it was made
     uint64_t lastUse_ = 0;     // the frame (gpu::frameSerial) that last asked for the GL name
     FilterMode filter_ = FilterMode::Linear;
     bool filterDirty_ = true;
+    bool mipmaps_ = true;
+    bool hasPicture_ = false;      // the GL copy holds the pixels
+    bool mipLevelsMade_ = false;   // and their mip levels
     std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload
 };
 

@@ -1,6 +1,8 @@
 // Drawing canvases: where sprites land (rect, rotation, scale, aspect), their colour times the
-// fade alpha, the order things draw in, batching, image materials, and text and lines.
+// fade alpha, how pictures are sampled (filtered edges, mip levels), the order things draw in,
+// batching, image materials, and text and lines.
 #include <cmath>
+#include <vector>
 
 #include "engine/render/gpu.hpp"
 #include "engine/render/line_graphic.hpp"
@@ -127,6 +129,50 @@ TEST_F(UiDrawTest, TransparentEdgesDoNotDarkenWhenFiltered) {
         EXPECT_GT(c.r, 0.98f) << "at x " << x << ": " << c.r << ", " << c.g << ", " << c.b;
     }
     EXPECT_LT(atCanvas(img, {-12, 0}).g, 0.02f);  // solid red inside
+}
+
+TEST_F(UiDrawTest, WithBleedingOffTransparentPixelsKeepTheirColour) {
+    // The texels' colours, alpha left out: an opaque red pixel and a transparent blue one.
+    Material* rgb = Material::create(
+        Shader::fromSource("Tests/Rgb",
+                           "uniform sampler2D _MainTex;\n#pass\n#fragment\n"
+                           "void main() { fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0); }\n"));
+    const uint8_t px[] = {255, 0, 0, 255, 0, 0, 255, 0};
+    for (bool bleed : {true, false}) {
+        Texture::setBleedIntoTransparent(bleed);
+        Texture* t = Texture::fromPixels(2, 1, px);
+        Texture::setBleedIntoTransparent(true);
+        t->setFilter(FilterMode::Point);
+        Image* image = addImage(canvas->node(), {0, 0}, {20, 10}, Color::white(), t);
+        image->setMaterial(rgb);
+        PixelImage img = frame();
+        EXPECT_TRUE(near(atCanvas(img, {-5, 0}), kRed)) << "bleed " << bleed;
+        EXPECT_TRUE(near(atCanvas(img, {5, 0}), bleed ? kRed : kBlue)) << "bleed " << bleed;
+        destroy(image->node());
+    }
+}
+
+TEST_F(UiDrawTest, PictureWithoutMipLevelsIsSampledFromItsOwnPixels) {
+    // Columns in fours, black, white, white, black, shown at a quarter of the size: each screen
+    // pixel samples between the two white columns of its four, where mip levels average all four.
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (size_t i = 0; i < 64 * 64; ++i) {
+        uint8_t v = (i % 4 == 1 || i % 4 == 2) ? 255 : 0;
+        px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = v;
+        px[i * 4 + 3] = 255;
+    }
+    Texture* t = Texture::fromPixels(64, 64, px.data());
+    EXPECT_TRUE(t->mipmaps());
+    addImage(canvas->node(), {0, 0}, {16, 16}, Color::white(), t);
+    // Off at the upload, then on (the levels are made then), then off again.
+    for (bool mipmaps : {false, true, false}) {
+        t->setMipmaps(mipmaps);
+        float grey = mipmaps ? 0.5f : 1.0f;
+        PixelImage img = frame();
+        for (Vec2 p : {Vec2{-7.5f, -7.5f}, Vec2{0.5f, 0.5f}, Vec2{7.5f, 3.5f}})
+            EXPECT_TRUE(near(atCanvas(img, p), {grey, grey, grey, 1}, 0.03f))
+                << "mipmaps " << mipmaps << " at " << p.x << ", " << p.y;
+    }
 }
 
 TEST_F(UiDrawTest, LaterSiblingsChildrenAndHigherSortOrdersDrawOnTop) {
