@@ -14,7 +14,7 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!startVideo(nullptr, error_)) return;
     videoStarted_ = true;
-    requestGles3();
+    requestGles3(options.alpha);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -27,8 +27,12 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
     }
     context_ = createContext(window_, error_);
     if (!context_) return;
-    // Vsync where the driver has it; the frame loop paces either way.
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    // Vsync where the driver has it (late frames tear rather than wait a whole one, where it can);
+    // the frame loop paces either way.
+    if (!options.vsync)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
     updateDrawableSize(nullptr);
     gpu::contextCreated(gpu::Surface::Window);
     // Links open in the desktop's browser (SDL starts its opener without a shell).

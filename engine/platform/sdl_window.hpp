@@ -2,6 +2,9 @@
 // mouse input. 540 x 960 by default, or any size, fullscreen on the desktop
 // resolution, resizable; the drawable size (in pixels, so high-DPI screens
 // count fully) is the Screen size. Construction fails softly: check ok().
+// The buffer swap waits for the display (vsync) unless told not to; with
+// SDL's offscreen video driver the window is an offscreen surface of its size
+// that presents nowhere (benchmarks measuring the whole frame use that).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -18,6 +21,10 @@ struct WindowOptions {
     bool fullscreen = false;
     bool resizable = true;
     std::string title = "story";
+    /// Off: swaps do not wait for the display, so nothing paces the frames but the frame loop.
+    bool vsync = true;
+    /// On: the drawable has an alpha channel (RGBA8); off it may have none (RGB8).
+    bool alpha = false;
 };
 
 class SdlWindow : public Platform {

@@ -12,7 +12,7 @@ struct State {
     bool live = false;
     Surface surface = Surface::Window;
     uint32_t generation = 0;
-    std::string renderer;
+    std::string renderer, version;
     std::vector<void (*)()> releaseHooks;
     // The offscreen screen: a colour renderbuffer of the Screen size.
     GLuint screenFbo = 0;
@@ -45,6 +45,8 @@ void contextCreated(Surface surface) {
     ++s.generation;
     const GLubyte* name = glGetString(GL_RENDERER);
     s.renderer = name ? reinterpret_cast<const char*>(name) : "";
+    const GLubyte* version = glGetString(GL_VERSION);
+    s.version = version ? reinterpret_cast<const char*>(version) : "";
 }
 
 void contextDestroying() {
@@ -55,12 +57,14 @@ void contextDestroying() {
     s.live = false;
     ++s.generation;
     s.renderer.clear();
+    s.version.clear();
 }
 
 bool hasContext() { return state().live; }
 Surface surface() { return state().surface; }
 uint32_t generation() { return state().generation; }
 const std::string& rendererName() { return state().renderer; }
+const std::string& versionName() { return state().version; }
 
 unsigned screenFramebuffer() {
     State& s = state();

@@ -23,6 +23,8 @@ Surface surface();
 uint32_t generation();
 /// The GL renderer string ("llvmpipe (...)"), empty without a context.
 const std::string& rendererName();
+/// The GL version string ("OpenGL ES 3.2 Mesa ..."), empty without a context.
+const std::string& versionName();
 
 /// Binds the screen (the back buffer, or the offscreen screen target) with a viewport of the Screen size.
 void bindScreen();

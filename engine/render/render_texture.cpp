@@ -6,6 +6,7 @@
 
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
+#include "engine/render/graphics.hpp"
 
 namespace engine {
 namespace {
@@ -72,12 +73,28 @@ unsigned RenderTexture::framebuffer() {
     return fbo_;
 }
 
-RenderTexture* RenderTexture::getTemporary(int width, int height, FilterMode filter) {
+namespace {
+
+Pool& hookedPool() {
     Pool& p = pool();
     if (!p.hooked) {
-        gpu::addReleaseHook(clearPool);
+        gpu::addReleaseHook(RenderTexture::clearPool);
         p.hooked = true;
     }
+    return p;
+}
+
+RenderTexture* addEntry(Pool& p, int width, int height, FilterMode filter, bool inUse) {
+    auto* t = makeObject<RenderTexture>(width, height, filter);
+    p.entries.push_back({t, width, height, filter, inUse, p.frame});
+    ++p.created;
+    return t;
+}
+
+}  // namespace
+
+RenderTexture* RenderTexture::getTemporary(int width, int height, FilterMode filter) {
+    Pool& p = hookedPool();
     width = std::max(width, 1);
     height = std::max(height, 1);
     for (auto& e : p.entries)
@@ -86,10 +103,21 @@ RenderTexture* RenderTexture::getTemporary(int width, int height, FilterMode fil
             e.lastUsedFrame = p.frame;
             return e.target.get();
         }
-    auto* t = makeObject<RenderTexture>(width, height, filter);
-    p.entries.push_back({t, width, height, filter, true, p.frame});
-    ++p.created;
-    return t;
+    return addEntry(p, width, height, filter, true);
+}
+
+void RenderTexture::reserveTemporaries(int width, int height, int count, FilterMode filter) {
+    if (!gpu::hasContext()) return;
+    Pool& p = hookedPool();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    int have = 0;
+    for (auto& e : p.entries)
+        if (e.width == width && e.height == height && e.filter == filter && e.target) {
+            e.lastUsedFrame = p.frame;
+            ++have;
+        }
+    for (; have < count; ++have) Graphics::clear(addEntry(p, width, height, filter, false), Color::clear());
 }
 
 void RenderTexture::releaseTemporary(RenderTexture* target) {

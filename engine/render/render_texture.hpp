@@ -6,7 +6,9 @@
 //   RenderTexture::releaseTemporary(t);
 // The pool keys targets by size and filter and hands the same ones back
 // frame after frame. A temporary still out at the end of the frame is a
-// fault: it is reported on stderr, counted and taken back.
+// fault: it is reported on stderr, counted and taken back. A scene whose
+// first frame must not stop to make its targets reserves them beforehand:
+//   RenderTexture::reserveTemporaries(w, h, 2);
 #pragma once
 
 #include "engine/render/texture.hpp"
@@ -26,6 +28,10 @@ public:
     static RenderTexture* getTemporary(int width, int height, FilterMode filter = FilterMode::Linear);
     /// Gives a borrowed target back; anything else is ignored.
     static void releaseTemporary(RenderTexture* target);
+    /// Makes the pool hold at least `count` targets of this size and filter, made on the GL now
+    /// (cleared to transparent), so the frames that borrow them do not stop to make them. Needs a
+    /// context. Reserved targets count as used now: like any other they go after 60 frames unused.
+    static void reserveTemporaries(int width, int height, int count, FilterMode filter = FilterMode::Linear);
 
     /// Pool bookkeeping, run by the renderer at the end of every frame.
     static void endFrame();

@@ -5,5 +5,6 @@
 namespace engine {
 
 const std::string& SystemInfo::graphicsDeviceName() { return gpu::rendererName(); }
+const std::string& SystemInfo::graphicsDeviceVersion() { return gpu::versionName(); }
 
 }  // namespace engine

@@ -14,6 +14,8 @@ public:
     static void setSupportsImageEffects(bool supported) { imageEffects_ = supported; }
     /// The GL renderer's name; empty without a context.
     static const std::string& graphicsDeviceName();
+    /// The GL version ("OpenGL ES 3.2 Mesa ..."); empty without a context.
+    static const std::string& graphicsDeviceVersion();
 
 private:
     static inline bool imageEffects_ = true;

@@ -1,6 +1,6 @@
 // Cameras: the offscreen target and the effect chain (order, sources and destinations, the last
 // one into the screen), devices without image effects, canvases assigned to cameras, and the pool
-// of temporary render targets.
+// of temporary render targets, reserved ahead or made when first borrowed.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -193,6 +193,37 @@ TEST_F(CameraTest, PoolKeysBySizeAndFilterAndTakesBackForgottenTargets) {
     int created = RenderTexture::poolStats().created;
     frame();
     EXPECT_EQ(RenderTexture::poolStats().created, created);
+}
+
+TEST_F(CameraTest, ReservedTargetsAreMadeBeforeTheFramesThatBorrowThem) {
+    int created = RenderTexture::poolStats().created;
+    RenderTexture::reserveTemporaries(24, 16, 2);
+    RenderTexture::reserveTemporaries(24, 16, 1, FilterMode::Point);
+    EXPECT_EQ(RenderTexture::poolStats().created, created + 3);
+    RenderTexture::reserveTemporaries(24, 16, 2);  // there already
+    EXPECT_EQ(RenderTexture::poolStats().created, created + 3);
+    EXPECT_EQ(RenderTexture::poolStats().inUse, 0);
+
+    // Borrowed, they are those: on the GL already and cleared to transparent.
+    std::vector<RenderTexture*> borrowed = {RenderTexture::getTemporary(24, 16),
+                                            RenderTexture::getTemporary(24, 16),
+                                            RenderTexture::getTemporary(24, 16, FilterMode::Point)};
+    EXPECT_EQ(RenderTexture::poolStats().created, created + 3);
+    EXPECT_NE(borrowed[0], borrowed[1]);
+    for (RenderTexture* t : borrowed) {
+        EXPECT_TRUE(t->uploaded());
+        EXPECT_EQ(Screenshot::capture(t).at(5, 5), Color::clear());
+        RenderTexture::releaseTemporary(t);
+    }
+
+    // A camera's first frame with an effect borrows its target instead of making one.
+    RenderTexture::reserveTemporaries(kScreenW, kScreenH, 1);
+    created = RenderTexture::poolStats().created;
+    addEffect(camera, "copy", nullptr);
+    frame();
+    EXPECT_EQ(RenderTexture::poolStats().created, created);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].source->width(), kScreenW);
 }
 
 }  // namespace

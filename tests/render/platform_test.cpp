@@ -80,6 +80,8 @@ class OffscreenTest : public GlTest {};
 TEST_F(OffscreenTest, ContextIsGles3AndFollowsItsSize) {
     EXPECT_TRUE(context->isHeadless());
     EXPECT_FALSE(SystemInfo::graphicsDeviceName().empty());
+    EXPECT_EQ(SystemInfo::graphicsDeviceVersion().rfind("OpenGL ES 3.", 0), 0u)
+        << SystemInfo::graphicsDeviceVersion();
     EXPECT_EQ(Screen::width(), kScreenW);
     context->resize(30, 20);
     EXPECT_EQ(Screen::width(), 30);

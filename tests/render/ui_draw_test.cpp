@@ -1,6 +1,8 @@
 // Drawing canvases: where sprites land (rect, rotation, scale, aspect), their colour times the
-// fade alpha, the order things draw in, batching, image materials, and text and lines.
+// fade alpha, how pictures are sampled (filtered edges, mip levels), the order things draw in,
+// batching, image materials, and text and lines.
 #include <cmath>
+#include <vector>
 
 #include "engine/render/gpu.hpp"
 #include "engine/render/line_graphic.hpp"
@@ -148,6 +150,23 @@ TEST_F(UiDrawTest, MipLevelsOnlyForPicturesDrawnWellBelowTheirSize) {
         destroyNow(image->node());
         destroyNow(t);
     }
+}
+
+TEST_F(UiDrawTest, APictureDrawnAtAQuarterOfItsSizeIsSampledThroughItsMipLevels) {
+    // Columns in fours, black, white, white, black, shown at a quarter of the size: each screen
+    // pixel would sample between the two white columns of its four; its mip levels average all four.
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (size_t i = 0; i < 64 * 64; ++i) {
+        uint8_t v = (i % 4 == 1 || i % 4 == 2) ? 255 : 0;
+        px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = v;
+        px[i * 4 + 3] = 255;
+    }
+    Texture* t = Texture::fromPixels(64, 64, px.data());
+    addImage(canvas->node(), {0, 0}, {16, 16}, Color::white(), t);
+    PixelImage img = frame();
+    EXPECT_TRUE(t->mipmapped());
+    for (Vec2 p : {Vec2{-7.5f, -7.5f}, Vec2{0.5f, 0.5f}, Vec2{7.5f, 3.5f}})
+        EXPECT_TRUE(near(atCanvas(img, p), {0.5f, 0.5f, 0.5f, 1}, 0.03f)) << p.x << ", " << p.y;
 }
 
 TEST_F(UiDrawTest, LaterSiblingsChildrenAndHigherSortOrdersDrawOnTop) {

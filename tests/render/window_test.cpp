@@ -1,6 +1,7 @@
 // The windowed backend on a virtual display of its own (Xvfb, started and stopped by the test): a
 // GLES 3 window of the asked size whose drawable is the Screen, events turned into pointer, scroll,
-// resize and quit calls in screen pixels, and the frame loop ending on quit.
+// resize and quit calls in screen pixels, and the frame loop ending on quit. Then the same window
+// on SDL's offscreen driver, with vsync off and an alpha channel.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -204,6 +205,42 @@ TEST_F(WindowTest, FrameLoopRunsFramesUntilQuit) {
     EXPECT_EQ(frames, 3);
     EXPECT_GT(total, 0);
     EXPECT_EQ(rec.calls, std::vector<std::string>{"quit"});
+}
+
+// On SDL's offscreen video driver a window is an offscreen surface of its size (EGL gives the swap
+// interval there, which the display server of the tests above does not).
+TEST(OffscreenWindowTest, DrawsAtItsSizeWithVsyncOrNotAndKeepsAlphaWhenAsked) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Assets::setRoot(STORY_SOURCE_DIR "/assets");
+    struct Case {
+        bool vsync, alpha;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        WindowOptions options{120, 90, false, false, "test"};
+        options.vsync = c.vsync;
+        options.alpha = c.alpha;
+        SdlWindow window(options);
+        ASSERT_TRUE(window.ok()) << window.error();
+        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+        EXPECT_EQ(SDL_GL_GetSwapInterval() != 0, c.vsync) << "vsync " << c.vsync;
+        int alphaBits = -1;
+        SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
+        if (c.alpha) {
+            EXPECT_EQ(alphaBits, 8);
+        }
+
+        World world;
+        auto* camera = world.createNode("Camera")->addComponent<Camera>();
+        camera->isMain = true;
+        camera->background = {0, 0, 1, 1};
+        world.step();
+        PixelImage img = Screenshot::capture();
+        EXPECT_EQ(img.width, 120);
+        EXPECT_EQ(img.height, 90);
+        EXPECT_EQ(img.at(119, 89), (Color{0, 0, 1, 1}));
+        window.present();
+    }
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
