@@ -1,11 +1,11 @@
 #include "app/contact_sheet.hpp"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "engine/render/png_file.hpp"
 #include "engine/render/screenshot.hpp"
 
 namespace story {
@@ -58,11 +58,10 @@ std::optional<std::string> writeContactSheet(const std::string& folder, const st
 
     std::vector<Thumb> thumbs;
     for (auto& f : files) {
-        int w, h, n;
-        uint8_t* px = stbi_load(f.string().c_str(), &w, &h, &n, 4);
-        if (!px) return "cannot read " + f.string();
-        thumbs.push_back(shrink(px, w, h));
-        stbi_image_free(px);
+        engine::PngPicture picture;
+        std::string error;
+        if (!engine::readPngFile(f.string(), picture, error)) return "cannot read " + error;
+        thumbs.push_back(shrink(picture.rgba.get(), picture.width, picture.height));
     }
     int cellH = 0;
     for (auto& t : thumbs) cellH = std::max(cellH, t.height);

@@ -1,13 +1,13 @@
 #include "engine/audio/audio_clip.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <numeric>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "engine/audio/vorbis_decode.hpp"
 
 namespace engine {
 namespace {
@@ -19,11 +19,30 @@ uint32_t u32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
+uint64_t u64(const uint8_t* p) { return u32(p) | (static_cast<uint64_t>(u32(p + 4)) << 32); }
 
-// Non-finite samples would poison every mix they reach; a file may carry them as float data.
-float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+// What every clip must keep to, whatever its format.
+void checkClip(int channels, uint64_t rate, uint64_t frames, const std::string& name) {
+    if (channels < 1 || channels > 2)
+        throw AudioError(name, std::to_string(channels) + " channels; mono and stereo are read");
+    if (rate < static_cast<uint64_t>(kMinSourceRate) || rate > static_cast<uint64_t>(kMaxSourceRate)) {
+        throw AudioError(name, "a sample rate of " + std::to_string(rate) + " Hz; clips are read at " +
+                                   std::to_string(kMinSourceRate) + " to " + std::to_string(kMaxSourceRate) +
+                                   " Hz");
+    }
+    if (frames > static_cast<uint64_t>(kMaxClipSeconds) * rate) {
+        throw AudioError(name, "too long: " + std::to_string(frames / rate) + " s; clips last at most " +
+                                   std::to_string(kMaxClipSeconds) + " s");
+    }
+}
 
-DecodedAudio decodeWav(const std::vector<uint8_t>& b, const std::string& name) {
+struct WavFile {
+    ClipHeader header;
+    bool pcm16 = true;
+    size_t dataOffset = 0;
+};
+
+WavFile readWav(const std::vector<uint8_t>& b, const std::string& name) {
     const size_t n = b.size();
     if (n < 12 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         throw AudioError(name, "a RIFF file, but not WAVE");
@@ -35,12 +54,16 @@ DecodedAudio decodeWav(const std::vector<uint8_t>& b, const std::string& name) {
         const uint8_t* h = b.data() + pos;
         const size_t size = u32(h + 4);
         const size_t body = pos + 8;
-        if (size > n - body) {
-            throw AudioError(name, std::string("truncated: the '") +
-                                       std::string(reinterpret_cast<const char*>(h), 4) +
-                                       "' chunk declares " + std::to_string(size) + " bytes, " +
-                                       std::to_string(n - body) + " remain");
-        }
+        const bool isData = std::memcmp(h, "data", 4) == 0;
+        auto truncated = [&] {
+            return AudioError(name, std::string("truncated: the '") +
+                                        std::string(reinterpret_cast<const char*>(h), 4) +
+                                        "' chunk declares " + std::to_string(size) + " bytes, " +
+                                        std::to_string(n - body) + " remain");
+        };
+        // The data chunk's size is checked against the limits first: a file that declares too
+        // long a clip is refused for that, whether or not it holds it all.
+        if (size > n - body && !isData) throw truncated();
         if (std::memcmp(h, "fmt ", 4) == 0) {
             if (size < 16) throw AudioError(name, "the format chunk is too short");
             const uint8_t* f = b.data() + body;
@@ -54,7 +77,7 @@ DecodedAudio decodeWav(const std::vector<uint8_t>& b, const std::string& name) {
                 format = u16(f + 24);
             }
             haveFormat = true;
-        } else if (std::memcmp(h, "data", 4) == 0) {
+        } else if (isData) {
             if (!haveFormat) throw AudioError(name, "the data chunk comes before any format chunk");
             const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
             if (!pcm16 && !float32) {
@@ -62,41 +85,77 @@ DecodedAudio decodeWav(const std::vector<uint8_t>& b, const std::string& name) {
                                            std::to_string(bits) +
                                            " bits); 16-bit PCM and 32-bit float are read");
             }
-            if (channels < 1 || channels > 2) {
-                throw AudioError(name, std::to_string(channels) + " channels; mono and stereo are read");
-            }
-            if (rate < 1000 || rate > 768000)
-                throw AudioError(name, "implausible sample rate " + std::to_string(rate));
+            checkClip(channels, rate, 0, name);
             if (blockAlign != channels * bits / 8)
                 throw AudioError(name, "the block size does not match the format");
-            DecodedAudio out;
-            out.sourceRate = static_cast<int>(rate);
-            out.pcm.channels = channels;
-            out.pcm.frames = static_cast<int64_t>(size / blockAlign);
-            out.pcm.samples.resize(static_cast<size_t>(out.pcm.frames) * channels);
-            const uint8_t* d = b.data() + body;
-            for (size_t i = 0; i < out.pcm.samples.size(); ++i) {
-                if (pcm16) {
-                    out.pcm.samples[i] = static_cast<int16_t>(u16(d + 2 * i)) / 32768.0f;
-                } else {
-                    float v;
-                    std::memcpy(&v, d + 4 * i, 4);
-                    out.pcm.samples[i] = finite(v);
-                }
-            }
-            return out;
+            WavFile w;
+            w.header.format = ClipHeader::Format::Wav;
+            w.header.channels = channels;
+            w.header.sourceRate = static_cast<int>(rate);
+            w.header.sourceFrames = static_cast<int64_t>(size / blockAlign);
+            w.pcm16 = pcm16;
+            w.dataOffset = body;
+            checkClip(channels, rate, static_cast<uint64_t>(w.header.sourceFrames), name);
+            if (size > n - body) throw truncated();
+            return w;
         }
         pos = body + size + (size & 1);  // chunks are padded to an even size
     }
     throw AudioError(name, haveFormat ? "truncated: no data chunk" : "truncated: no format or data chunk");
 }
 
-// stb_vorbis decodes whatever pages it finds; walking the pages first tells a cut-off file from a
-// whole one, so a truncated download is an error rather than a clip that quietly stops early.
-void checkOggPages(const std::vector<uint8_t>& b, const std::string& name) {
-    size_t pos = 0;
-    bool lastWasEnd = false;
+ClipPcm wavSamples(const std::vector<uint8_t>& b, const WavFile& w) {
+    ClipPcm out;
+    out.channels = w.header.channels;
+    out.frames = w.header.sourceFrames;
+    out.samples.resize(static_cast<size_t>(out.frames) * out.channels);
+    const uint8_t* d = b.data() + w.dataOffset;
+    for (size_t i = 0; i < out.samples.size(); ++i) {
+        if (w.pcm16) {
+            out.samples[i] = static_cast<int16_t>(u16(d + 2 * i)) / 32768.0f;
+        } else {
+            float v;
+            std::memcpy(&v, d + 4 * i, 4);
+            out.samples[i] = detail::cleanSample(v);
+        }
+    }
+    return out;
+}
+
+// The checksum of an Ogg page: CRC-32 with the polynomial 0x04c11db7, most significant bit first,
+// over the page with its own checksum field taken as zero.
+uint32_t oggPageCrc(const uint8_t* page, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+    }
+    return crc;
+}
+
+// Walks every page before anything is decoded: each must be whole, pass its checksum and follow
+// the one before it in one stream that begins and ends in the file, so that a cut-off or damaged
+// file is an error rather than a clip that quietly stops early or decodes to noise. The first page
+// holds the Vorbis identification header (channels, rate), the last one the stream's length.
+ClipHeader readOgg(const std::vector<uint8_t>& b, const std::string& name) {
+    const std::string notVorbis = "an Ogg file, but not readable Vorbis audio";
+    size_t pos = 0, index = 0;
+    uint32_t serial = 0, sequence = 0;
+    bool ended = false;
+    int64_t length = -1;
+    std::vector<uint8_t> ident;
     while (pos < b.size()) {
+        const std::string page = "page " + std::to_string(index);
+        if (ended) throw AudioError(name, "holds more than one stream; one Vorbis stream is read");
         if (b.size() - pos < 27) throw AudioError(name, "truncated: a page header is cut off");
         const uint8_t* p = b.data() + pos;
         if (std::memcmp(p, "OggS", 4) != 0)
@@ -108,40 +167,55 @@ void checkOggPages(const std::vector<uint8_t>& b, const std::string& name) {
         for (size_t i = 0; i < segments; ++i) body += p[27 + i];
         const size_t pageSize = 27 + segments + body;
         if (b.size() - pos < pageSize) throw AudioError(name, "truncated: the last page is cut off");
-        lastWasEnd = (p[5] & 0x04) != 0;
+        if (p[4] != 0 || (p[5] & ~0x07) != 0)
+            throw AudioError(name, "damaged: " + page + " is not of a known kind");
+        if (u32(p + 22) != oggPageCrc(p, pageSize))
+            throw AudioError(name, "damaged: " + page + " fails its checksum");
+        const bool begins = (p[5] & 0x02) != 0;
+        if (index == 0) {
+            if (!begins) throw AudioError(name, "damaged: the first page does not begin a stream");
+            serial = u32(p + 14);
+            // The identification header is the first packet, alone on the first page.
+            size_t size = 0, i = 0;
+            while (i < segments && p[27 + i] == 255) size += p[27 + i++];
+            if (i == segments)
+                throw AudioError(name, notVorbis + " (its first packet does not end on its page)");
+            size += p[27 + i];
+            ident.assign(p + 27 + segments, p + 27 + segments + size);
+        } else {
+            if (begins || u32(p + 14) != serial)
+                throw AudioError(name, "holds more than one stream; one Vorbis stream is read");
+            if (u32(p + 18) != sequence + 1)
+                throw AudioError(name, "damaged: a page is missing before " + page);
+        }
+        sequence = u32(p + 18);
+        // -1 marks a page on which no packet ends; any other negative position is damage.
+        if (const int64_t granule = static_cast<int64_t>(u64(p + 6)); granule != -1) {
+            if (granule < 0) throw AudioError(name, "damaged: " + page + " has a negative position");
+            length = granule;
+        }
+        ended = (p[5] & 0x04) != 0;
         pos += pageSize;
+        ++index;
     }
-    if (!lastWasEnd) throw AudioError(name, "truncated: the stream ends before its last page");
-}
+    if (!ended) throw AudioError(name, "truncated: the stream ends before its last page");
 
-DecodedAudio decodeOgg(const std::vector<uint8_t>& b, const std::string& name) {
-    checkOggPages(b, name);
-    int error = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(b.data(), static_cast<int>(b.size()), &error, nullptr);
-    if (!v)
-        throw AudioError(
-            name, "an Ogg file, but not readable Vorbis audio (decoder error " + std::to_string(error) + ")");
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 1000 || info.sample_rate > 768000) {
-        stb_vorbis_close(v);
-        throw AudioError(name, "unsupported Vorbis stream (" + std::to_string(info.channels) + " channels, " +
-                                   std::to_string(info.sample_rate) + " Hz)");
-    }
-    DecodedAudio out;
-    out.sourceRate = static_cast<int>(info.sample_rate);
-    out.pcm.channels = info.channels;
-    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
-    for (;;) {
-        const int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, block.data(),
-                                                                 static_cast<int>(block.size()));
-        if (got <= 0) break;
-        out.pcm.samples.insert(out.pcm.samples.end(), block.begin(), block.begin() + got * info.channels);
-    }
-    stb_vorbis_close(v);
-    for (float& s : out.pcm.samples) s = finite(s);
-    out.pcm.frames = static_cast<int64_t>(out.pcm.samples.size() / info.channels);
-    if (out.pcm.frames == 0) throw AudioError(name, "the Vorbis stream holds no audio");
-    return out;
+    // Type 1, "vorbis", version 0, channels, rate, three bitrates, the two block sizes, framing.
+    if (ident.size() < 30 || ident[0] != 1 || std::memcmp(ident.data() + 1, "vorbis", 6) != 0)
+        throw AudioError(name, notVorbis + " (the stream is not Vorbis)");
+    const int small = ident[28] & 15, large = ident[28] >> 4;
+    if (u32(ident.data() + 7) != 0 || small < 6 || large > 13 || small > large || (ident[29] & 1) == 0)
+        throw AudioError(name, notVorbis + " (its identification header is damaged)");
+    if (length < 0) throw AudioError(name, "damaged: no page says how long the stream is");
+    const int channels = ident[11];
+    const uint32_t rate = u32(ident.data() + 12);
+    checkClip(channels, rate, static_cast<uint64_t>(length), name);
+    ClipHeader h;
+    h.format = ClipHeader::Format::OggVorbis;
+    h.channels = channels;
+    h.sourceRate = static_cast<int>(rate);
+    h.sourceFrames = length;
+    return h;
 }
 
 // A Blackman-windowed sinc, tabulated once over its zero crossings so resampling needs no sin() per tap.
@@ -168,33 +242,46 @@ struct SincTable {
     }
 };
 
-std::vector<uint8_t> readFile(const std::string& path) {
+}  // namespace
+
+std::vector<uint8_t> readClipFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw AudioError(path, "cannot be opened");
     const std::streamoff size = in.tellg();
     if (size < 0) throw AudioError(path, "cannot be read");
+    if (size > kMaxClipFileBytes)
+        throw AudioError(path, "too big: " + std::to_string(size) + " bytes; clip files hold at most " +
+                                   std::to_string(kMaxClipFileBytes));
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw AudioError(path, "cannot be read");
     return bytes;
 }
 
-}  // namespace
+ClipHeader readClipHeader(const std::vector<uint8_t>& bytes, const std::string& name) {
+    if (bytes.size() > static_cast<uint64_t>(kMaxClipFileBytes))
+        throw AudioError(name, "too big: " + std::to_string(bytes.size()) +
+                                   " bytes; clip files hold at most " + std::to_string(kMaxClipFileBytes));
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return readWav(bytes, name).header;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return readOgg(bytes, name);
+    throw AudioError(name, bytes.empty() ? "empty file" : "not a WAV or Ogg Vorbis file");
+}
+
+ClipHeader readClipFileHeader(const std::string& path) { return readClipHeader(readClipFile(path), path); }
 
 DecodedAudio decodeAudio(const std::vector<uint8_t>& bytes, const std::string& name) {
+    const ClipHeader header = readClipHeader(bytes, name);
     DecodedAudio d;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
-        d = decodeWav(bytes, name);
-    } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        d = decodeOgg(bytes, name);
-    } else {
-        throw AudioError(name, bytes.empty() ? "empty file" : "not a WAV or Ogg Vorbis file");
-    }
+    d.sourceRate = header.sourceRate;
+    if (header.format == ClipHeader::Format::Wav)
+        d.pcm = wavSamples(bytes, readWav(bytes, name));
+    else
+        d.pcm = detail::decodeVorbis(bytes, name, header, int64_t{kMaxClipSeconds} * header.sourceRate);
     if (d.sourceRate != kMixerRate) d.pcm = resampleAudio(d.pcm, d.sourceRate, kMixerRate);
     return d;
 }
 
-DecodedAudio decodeAudioFile(const std::string& path) { return decodeAudio(readFile(path), path); }
+DecodedAudio decodeAudioFile(const std::string& path) { return decodeAudio(readClipFile(path), path); }
 
 ClipPcm resampleAudio(const ClipPcm& in, int fromRate, int toRate) {
     if (fromRate == toRate || in.frames == 0) return in;
@@ -265,7 +352,7 @@ AudioClip* AudioClip::fromSamples(std::string name, std::vector<float> interleav
     pcm.channels = channels;
     pcm.frames = static_cast<int64_t>(interleaved.size() / channels);
     interleaved.resize(static_cast<size_t>(pcm.frames) * channels);
-    for (float& s : interleaved) s = finite(s);
+    for (float& s : interleaved) s = detail::cleanSample(s);
     pcm.samples = std::move(interleaved);
     if (sampleRate != kMixerRate) pcm = resampleAudio(pcm, sampleRate, kMixerRate);
     return makeObject<AudioClip>(std::move(name), std::move(pcm), sampleRate);

@@ -1,24 +1,20 @@
 #include "engine/audio/audio_mixer.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/audio/audio_error.hpp"
+#include "engine/data/json.hpp"
 
 namespace engine {
 
 AudioMixer::AudioMixer() { groups_.push_back({"Master", -1, 0}); }
 
 AudioMixer AudioMixer::fromJson(const std::string& text, const std::string& name) {
-    using nlohmann::json;
+    using json = Json;
     json doc;
-    try {
-        doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw AudioError(name, std::string("not valid JSON: ") + e.what());
-    }
+    if (std::string why; !parseJson(text, doc, why)) throw AudioError(name, "not valid JSON: " + why);
     auto fail = [&](const std::string& path, const std::string& why) {
         throw AudioError(name, path + ": " + why);
     };
@@ -93,11 +89,16 @@ AudioMixer AudioMixer::fromJson(const std::string& text, const std::string& name
 }
 
 AudioMixer AudioMixer::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw AudioError(path, "cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return fromJson(ss.str(), path);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw AudioError(path, "cannot be read");
+    if (static_cast<uint64_t>(size) > kMaxJsonFileBytes)
+        throw AudioError(path, "too big: " + std::to_string(size) + " bytes");
+    std::string text(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), size)) throw AudioError(path, "cannot be read");
+    return fromJson(text, path);
 }
 
 bool AudioMixer::setFloat(const std::string& parameter, float db) {

@@ -1,2 +1,2 @@
-/* The Ogg Vorbis decoder, compiled once for the audio layer; audio_clip.cpp uses its header part. */
+/* The web build's Vorbis decoder, compiled once; vorbis_decode.cpp uses its header part there. */
 #include <stb_vorbis.h>

@@ -87,6 +87,13 @@ public:
             return nullptr;
         }
         if (j.contains("template")) return buildUse(j, parent, scope, path, topLevel, std::move(openings));
+        // Everything that walks a tree of nodes may recurse once a level.
+        int depth = 0;
+        for (const Node* p = parent; p; p = p->parent()) ++depth;
+        if (depth >= kMaxNodeDepth) {
+            ctx.fail("nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            return nullptr;
+        }
         checkKeys(j, {"name", "active", "rect", "transform", "components", "children", "keepAcrossLoads"},
                   ctx, "a node");
         std::string name = "Node";
@@ -331,6 +338,10 @@ private:
             ctx.fail("template '" + name + "' uses itself");
             return nullptr;
         }
+        if (stack_.size() >= static_cast<size_t>(kMaxNodeDepth)) {
+            ctx.fail("templates nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            return nullptr;
+        }
         LoadError error;
         const Json* data = loader_.templateData(name, error);
         if (!data) {
@@ -485,8 +496,9 @@ const Json* SceneLoader::templateData(const std::string& name, LoadError& error)
     auto it = templates_.find(name);
     if (it == templates_.end()) {
         CachedTemplate t;
-        std::string why;
-        if (!readJsonFile(templateFile(name), t.data, why)) t.error = LoadError{templateFile(name), "", why};
+        std::string why, where;
+        if (!readJsonFile(templateFile(name), t.data, why, &where))
+            t.error = LoadError{templateFile(name), where, why};
         it = templates_.emplace(name, std::move(t)).first;
     }
     if (it->second.error) {
@@ -499,9 +511,9 @@ const Json* SceneLoader::templateData(const std::string& name, LoadError& error)
 std::optional<std::vector<std::string>> SceneLoader::readBuildList(std::vector<LoadError>& errors) const {
     std::string file = sceneFile("build");
     Json doc;
-    std::string why;
-    if (!readJsonFile(file, doc, why)) {
-        errors.push_back({file, "", why});
+    std::string why, where;
+    if (!readJsonFile(file, doc, why, &where)) {
+        errors.push_back({file, where, why});
         return std::nullopt;
     }
     if (!doc.is_array() || doc.empty()) {
@@ -535,10 +547,10 @@ static bool buildSceneInto(World& world, SceneLoader& loader, Resources& res, co
         return false;
     }
     Json doc;
-    std::string why;
-    if (!readJsonFile(file, doc, why)) {
+    std::string why, where;
+    if (!readJsonFile(file, doc, why, &where)) {
         errors.push_back(
-            {file, "",
+            {file, where,
              why == "cannot read the file" ? "no scene named '" + name + "' (cannot read the file)" : why});
         return false;
     }

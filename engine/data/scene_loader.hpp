@@ -7,6 +7,8 @@
 // A build runs with the lifecycle suspended and resumes it once every node exists and every
 // path is resolved, so awake and onEnable see complete fields. A file with any mistake is
 // reported (file, JSON path, message) and builds nothing: no node of it stays in the world.
+// Nodes nest at most kMaxNodeDepth levels (counted in the world, templates and all), and template
+// uses inside template uses as deep; JSON values at most kMaxJsonDepth (json.hpp).
 // The loader does not watch files; a template is read once per world.
 #pragma once
 
@@ -26,6 +28,9 @@ namespace engine {
 class Resources;
 class TypeInfo;
 class TypeRegistry;
+
+/// How deep nodes may nest: a top-level node is level 1.
+constexpr int kMaxNodeDepth = 64;
 
 class SceneLoader : public WorldService {
 public:

@@ -1,10 +1,17 @@
 #include "engine/render/png_file.hpp"
 
+#include <stb_image.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "engine/render/picture_memory.hpp"
 
 #if __has_include(<zlib.h>)
 #include <zlib.h>
@@ -15,6 +22,123 @@
 
 namespace engine {
 namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+uint32_t bigEndian(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// The chunk checksum: CRC-32 (the one zlib computes) over the chunk's type and data.
+uint32_t chunkCrc(const uint8_t* p, size_t size) {
+#ifdef STORY_PNG_ZLIB
+    uLong crc = crc32(0, nullptr, 0);
+    while (size > 0) {
+        const uInt n = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+        crc = crc32(crc, p, n);
+        p += n;
+        size -= n;
+    }
+    return static_cast<uint32_t>(crc);
+#else
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i;
+            for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xff];
+    return crc ^ 0xFFFFFFFFu;
+#endif
+}
+
+int channelsOf(int colourType) {
+    switch (colourType) {
+        case 0:
+        case 3:
+            return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        default:
+            return 4;
+    }
+}
+
+bool validDepth(int colourType, int depth) {
+    switch (colourType) {
+        case 0:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return depth == 8 || depth == 16;
+        default:
+            return false;
+    }
+}
+
+bool failWith(std::string& error, const std::string& name, const std::string& why) {
+    error = name + ": " + why;
+    return false;
+}
+
+// Walks every chunk after the header: each whole and passing its checksum, the pixel data in one
+// run, a palette before it when the picture needs one, and the end chunk. Returns the bytes of
+// pixel data in all.
+bool checkChunks(const uint8_t* b, size_t size, const std::string& name, const PngHeader& header,
+                 size_t& idatBytes, std::string& error) {
+    size_t pos = 8;
+    bool palette = false, sawData = false, dataEnded = false;
+    idatBytes = 0;
+    for (int index = 0;; ++index) {
+        if (size - pos < 12) return failWith(error, name, "truncated: a chunk is cut off");
+        const size_t length = bigEndian(b + pos);
+        const uint8_t* type = b + pos + 4;
+        std::string typeName(reinterpret_cast<const char*>(type), 4);
+        for (char& c : typeName)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c = '?';
+        if (length > 0x7FFFFFFFu || typeName.find('?') != std::string::npos)
+            return failWith(error, name, "damaged: no chunk at byte " + std::to_string(pos));
+        if (length > size - pos - 12)
+            return failWith(error, name, "truncated: the '" + typeName + "' chunk is cut off");
+        if (bigEndian(b + pos + 8 + length) != chunkCrc(type, length + 4))
+            return failWith(error, name, "damaged: the '" + typeName + "' chunk fails its checksum");
+        const bool critical = (type[0] & 0x20) == 0;
+        if (index == 0 && typeName != "IHDR")
+            return failWith(error, name, "damaged: the header chunk is not first");
+        if (typeName == "IDAT") {
+            if (dataEnded) return failWith(error, name, "damaged: the pixel data is split by other chunks");
+            if (header.colourType == 3 && !palette)
+                return failWith(error, name, "damaged: a palette picture without a palette");
+            sawData = true;
+            idatBytes += length;
+        } else {
+            dataEnded = sawData;
+            if (typeName == "IEND") {
+                if (!sawData) return failWith(error, name, "damaged: no pixel data");
+                return true;
+            }
+            if (typeName == "PLTE") {
+                if (sawData || palette || length == 0 || length % 3 != 0 ||
+                    length / 3 > (header.bitDepth >= 8 ? 256u : 1u << header.bitDepth))
+                    return failWith(error, name, "damaged: the palette chunk is not a palette");
+                palette = true;
+            } else if (critical && index > 0) {
+                return failWith(error, name, "unsupported: a '" + typeName + "' chunk");
+            }
+        }
+        pos += 12 + length;
+    }
+}
 
 #ifdef STORY_PNG_ZLIB
 
@@ -119,6 +243,102 @@ bool writePngFile(const std::string& path, int width, int height, const uint8_t*
         return fail("cannot write " + path);
     return true;
 #endif
+}
+
+void PngPixelsFree::operator()(uint8_t* p) const { stbi_image_free(p); }
+
+bool readPngHeader(const uint8_t* b, size_t size, const std::string& name, PngHeader& out,
+                   std::string& error) {
+    if (size == 0) return failWith(error, name, "empty file");
+    if (size < 8 || std::memcmp(b, kSignature, 8) != 0) return failWith(error, name, "not a PNG file");
+    if (size < 33) return failWith(error, name, "truncated: the header chunk is cut off");
+    if (bigEndian(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0)
+        return failWith(error, name, "damaged: the header chunk is not first");
+    if (bigEndian(b + 29) != chunkCrc(b + 12, 17))
+        return failWith(error, name, "damaged: the 'IHDR' chunk fails its checksum");
+    const uint8_t* h = b + 16;
+    const uint32_t width = bigEndian(h), height = bigEndian(h + 4);
+    const int depth = h[8], colourType = h[9];
+    if (width == 0 || height == 0) return failWith(error, name, "damaged: a picture of no pixels");
+    if (width > static_cast<uint32_t>(kMaxPictureSide) || height > static_cast<uint32_t>(kMaxPictureSide)) {
+        return failWith(error, name,
+                        "too big: " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels; pictures are at most " + std::to_string(kMaxPictureSide) + " x " +
+                            std::to_string(kMaxPictureSide));
+    }
+    if (!validDepth(colourType, depth) || h[10] != 0 || h[11] != 0 || h[12] > 1) {
+        return failWith(error, name,
+                        "damaged: an unknown kind of PNG (colour type " + std::to_string(colourType) + ", " +
+                            std::to_string(depth) + " bits)");
+    }
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.bitDepth = depth;
+    out.colourType = colourType;
+    out.interlaced = h[12] == 1;
+    return true;
+}
+
+bool readPngFileHeader(const std::string& path, PngHeader& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return failWith(error, path, "cannot be opened");
+    uint8_t head[33];
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    return readPngHeader(head, static_cast<size_t>(in.gcount()), path, out, error);
+}
+
+bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, PngPicture& out,
+               std::string& error) {
+    out = PngPicture();
+    PngHeader header;
+    if (!readPngHeader(bytes, size, name, header, error)) return false;
+    if (size > kMaxPictureFileBytes)
+        return failWith(error, name, "too big: " + std::to_string(size) + " bytes");
+    size_t idatBytes = 0;
+    if (!checkChunks(bytes, size, name, header, idatBytes, error)) return false;
+    // What the decoder may take for one block: the pixel data gathered (its buffer grows by
+    // doubling), the pixels inflated (the first guess is exact for a picture without interlacing;
+    // interlacing adds a little, and the buffer doubles once) or the picture at 16 bits in four
+    // channels. Compressed data that inflates to more fails there instead of taking the memory.
+    const size_t w = static_cast<size_t>(header.width), h = static_cast<size_t>(header.height);
+    const size_t rowBytes = (w * channelsOf(header.colourType) * header.bitDepth + 7) / 8;
+    const size_t raw = h * (1 + rowBytes);
+    detail::PictureMemoryLimit limit(std::max({2 * idatBytes + 4096, 2 * raw, w * h * 8}) + 64);
+    int x = 0, y = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &x, &y, &channels, 4);
+    if (!pixels) {
+        if (limit.exceeded())
+            return failWith(error, name, "damaged: the pixel data inflates to more than the picture holds");
+        return failWith(error, name, std::string("damaged: ") + stbi_failure_reason());
+    }
+    out.rgba.reset(pixels);
+    if (x != header.width || y != header.height) {
+        out = PngPicture();
+        return failWith(error, name, "damaged: the pixels do not match the header");
+    }
+    out.width = x;
+    out.height = y;
+    return true;
+}
+
+bool readPngFile(const std::string& path, PngPicture& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return failWith(error, path, "cannot be opened");
+    const std::streamoff size = in.tellg();
+    if (size < 0) return failWith(error, path, "cannot be read");
+    // The header first, so that a file too big or not a PNG at all is not read whole.
+    PngHeader header;
+    uint8_t head[33];
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (!readPngHeader(head, static_cast<size_t>(in.gcount()), path, header, error)) return false;
+    if (static_cast<uint64_t>(size) > kMaxPictureFileBytes)
+        return failWith(error, path, "too big: " + std::to_string(size) + " bytes");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.clear();
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return failWith(error, path, "cannot be read");
+    return decodePng(bytes.data(), bytes.size(), path, out, error);
 }
 
 }  // namespace engine

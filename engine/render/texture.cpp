@@ -1,13 +1,12 @@
 #include "engine/render/texture.hpp"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
+#include "engine/render/png_file.hpp"
 
 namespace engine {
 namespace {
@@ -73,36 +72,33 @@ void Texture::uploadSomeWaiting(size_t bytes) {
 }
 
 bool Texture::decodeFromFile() {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load(path_.c_str(), &w, &h, &n, 4);
-    if (!data) {
-        std::fprintf(stderr, "render: cannot read picture '%s': %s\n", path_.c_str(), stbi_failure_reason());
+    PngPicture picture;
+    std::string error;
+    if (!readPngFile(path_, picture, error)) {
+        std::fprintf(stderr, "render: cannot read picture %s\n", error.c_str());
         unreadable_ = true;
         return false;
     }
-    setPixels(w, h, data);
-    stbi_image_free(data);
+    setPixels(picture.width, picture.height, picture.rgba.get());
     return true;
 }
 
 bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
 
 Texture* Texture::load(const std::string& path, std::string* error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = nullptr;
-    bool known = decodeOnFirstUse ? stbi_info(path.c_str(), &w, &h, &channels) != 0
-                                  : (data = stbi_load(path.c_str(), &w, &h, &channels, 4)) != nullptr;
-    if (!known || w <= 0 || h <= 0) {
-        if (error) *error = "cannot read picture '" + path + "': " + stbi_failure_reason();
-        if (data) stbi_image_free(data);
+    PngHeader header;
+    PngPicture picture;
+    std::string why;
+    bool known = decodeOnFirstUse ? readPngFileHeader(path, header, why) : readPngFile(path, picture, why);
+    if (!known) {
+        if (error) *error = "cannot read picture " + why;
         return nullptr;
     }
     Texture* t = makeObject<Texture>();
-    t->setSize(w, h);
-    if (data) {
-        t->setPixels(w, h, data);
-        stbi_image_free(data);
-    }
+    if (picture.rgba)
+        t->setPixels(picture.width, picture.height, picture.rgba.get());
+    else
+        t->setSize(header.width, header.height);
     t->path_ = path;
     filePictures().push_back(t);
     return t;

@@ -32,7 +32,8 @@ public:
     Texture() = default;
     ~Texture() override;
 
-    /// Decodes a PNG (or any picture stb_image reads); null, with `error` set, when it cannot.
+    /// Decodes a PNG (png_file.hpp: up to kMaxPictureSide a side); null, with `error` set, when it
+    /// cannot.
     static Texture* load(const std::string& path, std::string* error = nullptr);
     /// Makes a texture from width * height RGBA8 pixels, rows from the top.
     static Texture* fromPixels(int width, int height, const uint8_t* rgba);

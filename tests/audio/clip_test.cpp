@@ -1,13 +1,15 @@
 // Decoding clips: every WAV layout that is read, resampling to the mixer's rate, Ogg Vorbis, and a
-// clear error (never a crash) for truncated, foreign and unsupported files.
+// clear error (never a crash) for truncated, damaged, foreign, unsupported and oversized files.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/audio.hpp"
 #include "tests/audio/audio_fixtures.hpp"
+#include "tests/support/ogg_pages.hpp"
 
 using namespace engine;
 using fixtures::WavLayout;
@@ -85,10 +87,14 @@ TEST(Clip, LoadedClipReportsItsLengthAndRates) {
     destroyNow(clip);
 }
 
-TEST(Clip, NonFiniteFloatSamplesBecomeSilence) {
-    std::vector<float> s = {0.25f, NAN, INFINITY, -0.5f};
+TEST(Clip, NonFiniteOrHugeFloatSamplesCannotPoisonAMix) {
+    std::vector<float> s = {0.25f, NAN, INFINITY, -0.5f, 3e38f, -3e38f};
     DecodedAudio d = decodeAudio(fixtures::wavBytes({3, 3, 1, 48000, 32}, s), "nan.wav");
-    EXPECT_EQ(d.pcm.samples, (std::vector<float>{0.25f, 0, 0, -0.5f}));
+    EXPECT_EQ(d.pcm.samples, (std::vector<float>{0.25f, 0, 0, -0.5f, 16, -16}));
+    // The largest floats, resampled (as the fuzzer found them): the sums must not overflow.
+    DecodedAudio r =
+        decodeAudio(fixtures::wavBytes({3, 3, 1, 8000, 32}, std::vector<float>(400, 3.4e38f)), "huge.wav");
+    for (float v : r.pcm.samples) ASSERT_TRUE(std::isfinite(v)) << v;
 }
 
 TEST(Clip, OggVorbisDecodesToTheMixerRate) {
@@ -115,17 +121,49 @@ std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t keep) {
     return b;
 }
 
+// A WAV of 16-bit mono at `rate` whose data chunk declares `dataBytes` but holds only `holds`.
+std::vector<uint8_t> wavDeclaring(uint32_t rate, uint32_t dataBytes, size_t holds) {
+    std::vector<uint8_t> b = fixtures::wavBytes({1, 1, 1, static_cast<int>(rate), 16}, {});
+    const size_t size = b.size();
+    for (int k = 0; k < 4; ++k) b[size - 4 + k] = static_cast<uint8_t>(dataBytes >> (8 * k));
+    b.resize(size + holds, 0);
+    return b;
+}
+
+// The build's Ogg fixture with `edit` applied and every page's checksum put right again, as a
+// file made that way on purpose would have it.
+template <class Edit>
+std::vector<uint8_t> editedOgg(const std::vector<uint8_t>& ogg, Edit edit) {
+    std::vector<uint8_t> b = ogg;
+    edit(b);
+    fixtures::fixOggChecksums(b);
+    return b;
+}
+
+// The identification header is the first page's only packet (27 header bytes and one lacing value).
+constexpr size_t kIdent = 28;
+
 std::vector<BadFile> badFiles() {
     const std::vector<float> tone = fixtures::sine(440, 4800);
     const std::vector<uint8_t> wav = fixtures::wavBytes({}, tone);
     std::vector<uint8_t> ogg;
     if (std::string(STORY_OGG_FIXTURE).size()) ogg = fixtures::readFile(STORY_OGG_FIXTURE);
+    const std::vector<size_t> pages = fixtures::oggPages(ogg);
     // One whole page (first and last of its stream) whose packet is not a Vorbis header.
     std::vector<uint8_t> foreignOgg = {'O', 'g', 'g', 'S', 0, 0x06};
     foreignOgg.resize(26, 0);
     foreignOgg.push_back(1);  // one segment
     foreignOgg.push_back(4);  // of four bytes
     for (char c : std::string("Opus")) foreignOgg.push_back(static_cast<uint8_t>(c));
+    fixtures::fixOggChecksums(foreignOgg);
+    std::vector<uint8_t> flipped = ogg;
+    if (!flipped.empty()) flipped[flipped.size() - 10] ^= 0x10;  // inside the audio; checksum as it was
+    std::vector<uint8_t> chained = ogg;
+    chained.insert(chained.end(), ogg.begin(), ogg.end());
+    std::vector<uint8_t> pageMissing = ogg;
+    if (pages.size() == 3)  // the identification header; the comments and setup; the audio
+        pageMissing.erase(pageMissing.begin() + pages[1], pageMissing.begin() + pages[2]);
+    const std::string fixtureDir = std::string(STORY_SOURCE_DIR) + "/tests/fixtures/damaged/";
     const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     const std::string text = "these are words, not sound\n";
@@ -133,16 +171,47 @@ std::vector<BadFile> badFiles() {
         {"truncated_data.wav", cut(wav, wav.size() - 1000), "truncated"},
         {"truncated_header.wav", cut(wav, 30), "truncated"},
         {"riff_only.wav", cut(wav, 12), "truncated"},
-        {"truncated.ogg", cut(ogg, ogg.size() * 2 / 3), "truncated"},
-        {"ogg_header_only.ogg", cut(ogg, 20), "truncated"},
-        {"opus_in_ogg.ogg", foreignOgg, "not readable Vorbis"},
-        {"picture.wav", png, "not a WAV or Ogg Vorbis file"},
-        {"words.ogg", std::vector<uint8_t>(text.begin(), text.end()), "not a WAV or Ogg Vorbis file"},
         {"empty.wav", {}, "empty"},
         {"riff_avi.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, "not WAVE"},
         {"pcm24.wav", fixtures::wavBytes({1, 1, 1, 48000, 24}, tone), "unsupported sample format"},
         {"three_channels.wav",
          fixtures::wavBytes({1, 1, 3, 48000, 16}, fixtures::sine(440, 300, 48000, 1, 3)), "3 channels"},
+        // Resampled to the mixer's rate, a 1 kHz file would grow 48-fold.
+        {"rate_1000.wav", fixtures::wavBytes({1, 1, 1, 1000, 16}, tone), "a sample rate of 1000 Hz"},
+        {"rate_zero.wav", fixtures::wavBytes({1, 1, 1, 0, 16}, tone), "a sample rate of 0 Hz"},
+        {"rate_192k.wav", fixtures::wavBytes({1, 1, 1, 192000, 16}, tone), "a sample rate of 192000 Hz"},
+        // Eleven minutes at 8 kHz declared by a file of a few bytes: refused before anything else.
+        {"eleven_minutes.wav", wavDeclaring(8000, 8000 * 2 * 660, 100), "too long: 660 s"},
+        {"four_gigabytes.wav", wavDeclaring(48000, 0xFFFFFFFF, 100), "too long"},
+        {"truncated.ogg", cut(ogg, ogg.size() * 2 / 3), "truncated"},
+        {"ogg_header_only.ogg", cut(ogg, 20), "truncated"},
+        {"opus_in_ogg.ogg", foreignOgg, "not readable Vorbis"},
+        {"flipped_bit.ogg", flipped, "fails its checksum"},
+        {"page_missing.ogg", pageMissing, "a page is missing"},
+        {"chained.ogg", chained, "more than one stream"},
+        {"ogg_rate_4000.ogg",
+         editedOgg(ogg, [](auto& b) { b[kIdent + 12] = 4000 & 0xff, b[kIdent + 13] = 4000 >> 8; }),
+         "a sample rate of 4000 Hz"},
+        {"ogg_five_channels.ogg", editedOgg(ogg, [](auto& b) { b[kIdent + 11] = 5; }), "5 channels"},
+        {"ogg_block_sizes.ogg", editedOgg(ogg, [](auto& b) { b[kIdent + 28] = 0xF6; }),
+         "identification header is damaged"},
+        // The last page claims a length of an hour.
+        {"ogg_an_hour.ogg",
+         editedOgg(ogg,
+                   [&](auto& b) {
+                       const uint64_t frames = 44100ull * 3600;
+                       for (int k = 0; k < 8; ++k)
+                           b[pages.back() + 6 + k] = static_cast<uint8_t>(frames >> (8 * k));
+                   }),
+         "too long: 3600 s"},
+        // Mutations of the build's own fixture, checksums put right: their setup headers made an
+        // earlier decoder write out of bounds and free a pointer it never allocated.
+        {"setup_header_overflow.ogg", fixtures::readFile(fixtureDir + "setup_header_overflow.ogg"),
+         "not readable Vorbis"},
+        {"setup_header_bad_free.ogg", fixtures::readFile(fixtureDir + "setup_header_bad_free.ogg"),
+         "not readable Vorbis"},
+        {"picture.wav", png, "not a WAV or Ogg Vorbis file"},
+        {"words.ogg", std::vector<uint8_t>(text.begin(), text.end()), "not a WAV or Ogg Vorbis file"},
     };
 }
 
@@ -168,6 +237,40 @@ TEST(Clip, AMissingFileIsAnError) {
     } catch (const AudioError& e) {
         EXPECT_EQ(std::string(e.what()), "/nonexistent/none.wav: cannot be opened");
     }
+}
+
+TEST(Clip, AFileTooBigForAnyClipIsRefusedBeforeItIsRead) {
+    // Sparse: it takes no room on the disk, and is never read.
+    const std::string path = std::string(STORY_BINARY_DIR) + "/tests/audio/too_big.wav";
+    fixtures::writeFile(path, fixtures::wavBytes({}, fixtures::sine(440, 480)));
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(kMaxClipFileBytes) + 1);
+    try {
+        decodeAudioFile(path);
+        ADD_FAILURE() << "read without an error";
+    } catch (const AudioError& e) {
+        EXPECT_EQ(e.file(), path);
+        EXPECT_NE(std::string(e.what()).find("too big"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(Clip, TheHeaderSaysWhatDecodingGives) {
+    const std::vector<uint8_t> wav =
+        fixtures::wavBytes({3, 3, 2, 22050, 32}, fixtures::sine(220, 11025, 22050, 0.3f, 2));
+    ClipHeader w = readClipHeader(wav, "half_second.wav");
+    EXPECT_EQ(w.format, ClipHeader::Format::Wav);
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.sourceRate, 22050);
+    EXPECT_EQ(w.sourceFrames, 11025);
+    EXPECT_EQ(w.frames(), decodeAudio(wav, "half_second.wav").pcm.frames);
+
+    ASSERT_FALSE(std::string(STORY_OGG_FIXTURE).empty()) << "the Ogg case needs the build's Ogg fixture";
+    ClipHeader o = readClipFileHeader(STORY_OGG_FIXTURE);
+    EXPECT_EQ(o.format, ClipHeader::Format::OggVorbis);
+    EXPECT_EQ(o.channels, 1);
+    EXPECT_EQ(o.sourceRate, 44100);
+    EXPECT_EQ(o.sourceFrames, 44100);
+    EXPECT_EQ(o.frames(), decodeAudioFile(STORY_OGG_FIXTURE).pcm.frames);
 }
 
 }  // namespace
