@@ -524,7 +524,8 @@ std::optional<std::vector<std::string>> SceneLoader::readBuildList(std::vector<L
     bool ok = true;
     for (size_t i = 0; i < doc.size(); ++i) {
         const Json& e = doc[i];
-        std::string at = "/" + std::to_string(i);
+        std::string at = std::to_string(i);
+        at.insert(at.begin(), '/');
         if (!e.is_string() || !Resources::validName(e.get_ref<const std::string&>())) {
             errors.push_back({file, at, "expected a scene name, got " + safeDump(e)});
             ok = false;

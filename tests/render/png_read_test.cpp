@@ -25,9 +25,10 @@ void putBigEndian(Bytes& b, uint32_t v) {
 
 Bytes chunk(const char* type, const Bytes& data) {
     Bytes b;
+    b.reserve(12 + data.size());
     putBigEndian(b, static_cast<uint32_t>(data.size()));
-    b.insert(b.end(), type, type + 4);
-    b.insert(b.end(), data.begin(), data.end());
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(type[i]));
+    for (uint8_t v : data) b.push_back(v);
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
     if (!data.empty())
         crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));  // null data restarts it

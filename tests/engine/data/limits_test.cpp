@@ -82,7 +82,8 @@ std::vector<Deep> deepCases() {
     // 70 templates, each a use of the next.
     std::vector<std::pair<std::string, std::string>> chain;
     for (int i = 0; i < 70; ++i)
-        chain.push_back({"t" + std::to_string(i), R"({"template": "t)" + std::to_string(i + 1) + "\"}"});
+        chain.push_back({std::string("t").append(std::to_string(i)),
+                         std::string(R"({"template": "t)").append(std::to_string(i + 1)).append("\"}")});
     chain.push_back({"t70", R"({"name": "leaf"})"});
     cases.push_back({"template_chain", R"({"nodes": [{"template": "t0"}]})", chain, "templates/t63.json",
                      "/template", "templates nested deeper than 64 levels"});
