@@ -23,6 +23,7 @@ void Glintra_Rain::onEnable() {
         return;
     }
     m->setTexture("Texture2", Texture2.get());
+    m->setFloat("_DropTexture", Texture2 ? 1 : 0);
     m->setFloat("_Value", Fade);
     m->setFloat("_Value2", Intensity);
     m->setFloat("_Value3", DirectionX);

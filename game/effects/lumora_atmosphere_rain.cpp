@@ -7,7 +7,9 @@
 namespace story {
 
 void Lumora_Atmosphere_Rain::writeInitial(engine::Material& m) const {
-    m.setTexture("Texture2", engine::resource<engine::Texture>(kRainTexture));
+    engine::Texture* drops = engine::resource<engine::Texture>(kRainTexture);
+    m.setTexture("Texture2", drops);
+    m.setFloat("_DropTexture", drops ? 1 : 0);
     m.setFloat("_Value", 0);
     m.setFloat("_Value2", Intensity);
     m.setFloat("_Value3", DirectionX);

@@ -1,6 +1,9 @@
 // The movie blur: a full-screen blur whose strength is its radius (0 sharp, up
 // to 500 as the home screen uses it). Its material is made on demand, so a
 // radius written while the effect is off is what it shows once switched on.
+// A wide blur is drawn at a half, a quarter or an eighth of the screen's size
+// and stretched back (the shader's header says how the look is kept); no blur at
+// all is a plain copy.
 #pragma once
 
 #include "engine/core/object.hpp"

@@ -1,6 +1,7 @@
-// The colour glow: a tinted bloom blurred at half the screen size. Its
-// material is made when the component is enabled (and not at all on a device
-// without full-screen image effects); setAmountThres drives it.
+// The colour glow: a tinted bloom, blurred at a quarter of the screen size or
+// smaller as it widens. Its material is made when the component is enabled (and
+// not at all on a device without full-screen image effects); setAmountThres
+// drives it.
 #pragma once
 
 #include "engine/core/math.hpp"
@@ -23,7 +24,9 @@ public:
     /// Stores both values and writes "_Amount" and "_Value1"; callers enable the effect first.
     void setAmountThres(float amount, float threshold);
 
-    /// A bright pass and two blur passes at half size, then the glow over the frame.
+    /// A bright pass at a quarter of the size (halved again while the glow is wide), a Gaussian
+    /// as wide as two pairs of blurs, the first at "_Amount" and the second at twice the field,
+    /// then the glow over the frame.
     void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
     /// Leaves "_Amount" doubled, as a drawn frame does.
     void onFrameNotDrawn() override;
@@ -34,8 +37,6 @@ protected:
 private:
     /// The second, wider pair of blurs: "_Amount" doubled, and it stays so for later frames.
     void leaveWideBlur(engine::Material& m) const;
-
-    static constexpr int FastFilter = 2;
 };
 
 }  // namespace story

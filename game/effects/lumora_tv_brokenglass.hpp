@@ -22,6 +22,9 @@ public:
     void setHigh(float high);
     void setBig(float big);
 
+    /// Draws through the pass for the crack picture, or the procedural one without it.
+    void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+
 protected:
     void writeInitial(engine::Material& m) const override;
     /// No disable step: the glass keeps its material, and its values, while it is off.

@@ -24,6 +24,9 @@ public:
     /// Stores the value as both VignettingFull and VignettingDirt and writes both parameters.
     void setVignetting(float vignette);
 
+    /// Draws through the pass for the vignette picture, or the procedural one without it.
+    void onRenderImage(engine::RenderTexture& source, engine::RenderTexture* destination) override;
+
 protected:
     void writeInitial(engine::Material& m) const override;
 };

@@ -4,7 +4,10 @@
 // catches a little light; "_Value" is how much of it shows (0 none). The
 // texture "Texture2" (RG drop normals around 0.5, B streaks, A a phase per
 // drop) adds drops that settle on the glass and dry out of step, and streaks
-// that run down; without it the falling drops alone show.
+// that run down, when "_DropTexture" is 1, as the effects write it when they
+// have that texture; without it the falling drops alone show. The choice is a
+// parameter rather than a look at the texture, which would cost two taps a
+// pixel.
 uniform sampler2D _MainTex;
 uniform sampler2D Texture2;
 uniform float _TimeX;
@@ -14,6 +17,7 @@ uniform float _Value3;
 uniform float _Value4;
 uniform float _Value5;
 uniform float _Value6;
+uniform float _DropTexture;
 uniform vec4 _ScreenResolution;
 
 #pass Rain
@@ -60,9 +64,7 @@ void main() {
     vec3 a = drops(p, t, 1.0);
     vec3 b = drops(p * 1.7 + vec2(0.37, 0.11), t * 1.3, 5.0);
     vec3 rain = a + b * 0.6;
-    // A missing texture reads as plain white everywhere.
-    vec4 probe = texture(Texture2, vec2(0.13, 0.71)) + texture(Texture2, vec2(0.57, 0.29));
-    if (probe.r + probe.g + probe.b + probe.a < 7.99) {
+    if (_DropTexture > 0.5) {
         vec2 tuv = p * 0.35;
         vec4 settled = texture(Texture2, tuv);
         float life = fract(settled.a - _TimeX * _Value4 * 0.3);

@@ -4,18 +4,56 @@
 // A fixed number of taps on a golden-angle spiral, turned and stretched per
 // pixel by a little noise so that large discs read as a fine, even grain
 // instead of ghosted copies of the picture.
+//
+// The effect draws the disc with pass Blur into a target a half, a quarter or
+// an eighth of the screen's size (pass Reduce makes the quarter-size picture)
+// and stretches it back with linear filtering; below half size, pass Smooth
+// first evens out the grain, which would otherwise be stretched into blotches.
+// The taps of a wide disc lie far apart, and a pattern as fine as their
+// spacing would show through them as streaks: at an eighth they read a picture
+// (pass Halve halves the quarter-size one) softened by pass Gaussian to about
+// an eighth of the disc's radius. All those
+// steps soften the picture by themselves: the effect adds up how much
+// (_Softening, square screen pixels of variance along each axis) and the disc
+// is made that much smaller, so the blur keeps its width. A disc a pixel or two
+// across is narrower than the half size's own softening: the effect draws it at
+// full size by pass Blur8: its first 8 taps, unturned (neighbouring pixels
+// reading neighbouring texels is much quicker for a software rasteriser, and a
+// disc that small shows no copies). Pass Blur12 takes the first 12, enough for
+// a disc up to 16 texels across. _Along is the Gaussian's direction and
+// width. The effect writes these before every draw. (Each pass takes a fixed
+// number of taps: a software rasteriser runs a loop it cannot unroll several
+// times slower.)
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
 uniform float _Radius;
 uniform float _Factor;
 uniform vec4 _ScreenResolution;
+uniform float _Softening;
+uniform vec4 _Along;
 
-#pass Blur
-#fragment
-const int kTaps = 24;
-const float kGoldenAngle = 2.39996323;
+#ifdef FRAGMENT
 // Disc radius at _Radius == _Factor, as a share of the screen height.
 const float kSpreadPerFactor = 0.03;
+// The taps' spread along one axis (variance) as a share of the disc radius squared: the mean of
+// f (1 - 0.7 f) / 2 over the disc, f the square of a tap's distance.
+const float kDiscVariance = 0.205;
+const int kTaps = 24;
+// The spiral's directions, tap i at i times the golden angle; each pixel turns the whole spiral.
+const vec2 kSpiral[kTaps] = vec2[kTaps](
+    vec2(1.0000000, 0.0000000), vec2(-0.7373689, 0.6754903), vec2(0.0874257, -0.9961710),
+    vec2(0.6084389, 0.7936008), vec2(-0.9847135, -0.1741820), vec2(0.8437553, -0.5367281),
+    vec2(-0.2596043, 0.9657151), vec2(-0.4609070, -0.8874484), vec2(0.9393213, 0.3430386),
+    vec2(-0.9243456, 0.3815564), vec2(0.4238460, -0.9057343), vec2(0.2992839, 0.9541641),
+    vec2(-0.8652112, -0.5014076), vec2(0.9766758, -0.2147194), vec2(-0.5751294, 0.8180624),
+    vec2(-0.1285107, -0.9917081), vec2(0.7646490, 0.6444470), vec2(-0.9991461, 0.0413178),
+    vec2(0.7088294, -0.7053799), vec2(-0.0461915, 0.9989326), vec2(-0.6407091, -0.7677837),
+    vec2(0.9910694, 0.1333470), vec2(-0.8208583, 0.5711318), vec2(0.2194814, -0.9756167));
+
+vec2 screenSize() { return _ScreenResolution.x > 0.0 ? _ScreenResolution.xy : _MainTex_TexelSize.zw; }
+
+// The disc's radius in screen pixels.
+float discRadius() { return max(_Radius, 0.0) / max(_Factor, 1.0) * kSpreadPerFactor * screenSize().y; }
 
 // Two values in [0, 1) per pixel from interleaved gradient noise: neighbours differ as much
 // as they can, so the eye averages the grain away.
@@ -25,27 +63,88 @@ vec2 noise(vec2 p) {
     return vec2(a, b);
 }
 
-void main() {
-    float spread = max(_Radius, 0.0) / max(_Factor, 1.0) * kSpreadPerFactor;
-    if (spread <= 0.0) {
-        fragColor = texture(_MainTex, v_uv);
-        return;
-    }
-    vec2 res = _ScreenResolution.x > 0.0 ? _ScreenResolution.xy : _MainTex_TexelSize.zw;
+// The disc from the first `taps` taps of the spiral; `turned` turns and stretches it per pixel.
+vec4 disc(const int taps, bool turned) {
+    float radius = discRadius();
+    if (radius <= 0.0) return texture(_MainTex, v_uv);
+    vec2 res = screenSize();
+    radius = sqrt(max(radius * radius - max(_Softening, 0.0) / kDiscVariance, 0.0));
     // A share of the height in both directions: a round disc on any aspect.
-    vec2 scale = vec2(spread * res.y / res.x, spread);
-    vec2 n = noise(gl_FragCoord.xy);
+    vec2 scale = vec2(radius / res.x, radius / res.y);
+    vec2 n = turned ? noise(gl_FragCoord.xy) : vec2(0.0, 0.5);
     float turn = n.x * 6.2831853;
+    mat2 rotation = mat2(cos(turn), sin(turn), -sin(turn), cos(turn));
     vec4 sum = vec4(0.0);
     float total = 0.0;
-    for (int i = 0; i < kTaps; ++i) {
-        float f = (float(i) + n.y) / float(kTaps);
+    for (int i = 0; i < taps; ++i) {
+        float f = (float(i) + n.y) / float(taps);
         float r = sqrt(f);  // even density over the disc
-        float a = float(i) * kGoldenAngle + turn;
         // Taps weigh less towards the rim, so the disc has a soft edge.
         float w = 1.0 - 0.7 * f;
-        sum += texture(_MainTex, v_uv + vec2(cos(a), sin(a)) * r * scale) * w;
+        sum += texture(_MainTex, v_uv + rotation * kSpiral[i] * r * scale) * w;
         total += w;
     }
-    fragColor = sum / total;
+    return sum / total;
 }
+
+// Four linear taps `d` off the pixel diagonally: at half a texel the [1 2 1] binomial along each
+// axis, which stops a pattern that alternates from one texel to the next; at three quarters the
+// [1 3 3 1] weights; at a whole texel each tap averages four texels.
+vec4 fourTaps(vec2 d) {
+    return (texture(_MainTex, v_uv + vec2(-d.x, -d.y)) + texture(_MainTex, v_uv + vec2(d.x, -d.y)) +
+            texture(_MainTex, v_uv + vec2(-d.x, d.y)) + texture(_MainTex, v_uv + vec2(d.x, d.y))) *
+           0.25;
+}
+
+// A Gaussian along _Along.xy (one texel of _MainTex that way, in texture coordinates) with a
+// sigma of _Along.z texels: three linear taps each side, each between two texels and weighing both.
+vec4 gaussian() {
+    vec4 sum = texture(_MainTex, v_uv);
+    float sigma = _Along.z;
+    if (sigma <= 0.0) return sum;
+    float k = -0.5 / (sigma * sigma);
+    float total = 1.0;
+    for (int i = 1; i <= 3; ++i) {
+        float a = float(2 * i - 1), b = float(2 * i);
+        float wa = exp(k * a * a), wb = exp(k * b * b);
+        float w = wa + wb;
+        vec2 o = _Along.xy * ((a * wa + b * wb) / max(w, 1e-30));
+        sum += (texture(_MainTex, v_uv + o) + texture(_MainTex, v_uv - o)) * w;
+        total += 2.0 * w;
+    }
+    return sum / total;
+}
+#endif
+
+#pass Blur
+#fragment
+void main() { fragColor = disc(kTaps, true); }
+
+#pass Blur12
+#fragment
+void main() { fragColor = disc(12, true); }
+
+#pass Blur8
+#fragment
+void main() { fragColor = disc(8, false); }
+
+#pass Reduce
+#fragment
+// A quarter-size picture: four linear taps, each between four texels, average the 4 x 4 block.
+void main() { fragColor = fourTaps(_MainTex_TexelSize.xy); }
+
+#pass Smooth
+#fragment
+// Evens out the grain of the blurred picture before it is stretched.
+void main() { fragColor = fourTaps(0.5 * _MainTex_TexelSize.xy); }
+
+#pass Halve
+#fragment
+// Half the size, the 4 x 4 texels around the pixel weighed [1 3 3 1] along each axis, so little
+// finer than the new texels folds back.
+void main() { fragColor = fourTaps(0.75 * _MainTex_TexelSize.xy); }
+
+#pass Gaussian
+#fragment
+// Reaches six texels out: enough for a sigma up to about two and a half.
+void main() { fragColor = gaussian(); }

@@ -1,9 +1,17 @@
-// The colour glow. Pass 3 keeps what is brighter than _Value1 while halving the
-// picture; passes 2 and 0 spread it horizontally and vertically, wider as
-// _Amount grows (no spread at 0); pass 1 adds the spread glow (_MainTex2),
-// tinted by _GlowColor, over the frame with a strength that rises with
-// _Amount (0 leaves the frame as it is). Spreads are measured against a
-// half-screen height of 960, so the glow looks the same at any resolution.
+// The colour glow. Pass BrightPart keeps what is brighter than _Value1 while
+// shrinking the picture; pass Spread blurs it with a Gaussian, one axis at a
+// time; pass Composite adds the blurred glow (_MainTex2), tinted by _GlowColor,
+// over the frame with a strength that rises with _Amount (0 leaves the frame as
+// it is).
+//
+// How wide the glow spreads also follows _Amount: the effect works out the
+// Gaussian from it (spreads are measured against a half-screen height of 960,
+// "_ScreenResolution" being the half screen, so the glow looks the same at any
+// resolution) and blurs at the smallest size that still holds that Gaussian
+// without blocks: the bright part is kept at a quarter of the screen's size and
+// halved again by pass Halve while the glow is wide. It writes the Gaussian's
+// direction and width into _Along before each Spread. The frame and the glow
+// are combined at full size, the frame read texel for texel.
 uniform sampler2D _MainTex;
 uniform sampler2D _MainTex2;
 uniform vec4 _MainTex_TexelSize;
@@ -11,62 +19,23 @@ uniform vec4 _ScreenResolution;
 uniform float _Amount;
 uniform float _Value1;
 uniform vec4 _GlowColor;
-
-#ifdef FRAGMENT
-// Interleaved gradient noise: a value in [0, 1) that neighbouring pixels share as little as they can.
-float noise(vec2 p) {
-    return fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715))));
-}
-
-// Gaussian over 2 * kReach + 1 taps from `uv` along `dir`; the step between taps grows with
-// _Amount. Once a step is wider than a texel the taps would draw copies of small lights, so each
-// pixel shifts its taps by a share of a step: the copies become a fine grain the next passes smooth.
-vec4 spreadAlong(vec2 uv, vec2 dir) {
-    const int kReach = 7;
-    const float kSigma = 3.0;             // in taps
-    const float kStepPerAmount = 1.0;     // texels between taps per unit of _Amount
-    float height = _ScreenResolution.y > 0.0 ? _ScreenResolution.y : _MainTex_TexelSize.w;
-    float stepTexels = max(_Amount, 0.0) * kStepPerAmount * height / 960.0;
-    vec2 stepUv = dir * _MainTex_TexelSize.xy * stepTexels;
-    float shift = (noise(gl_FragCoord.xy) - 0.5) * clamp(stepTexels - 1.0, 0.0, 1.0);  // in steps
-    vec4 sum = vec4(0.0);
-    float total = 0.0;
-    for (int i = -kReach; i <= kReach; ++i) {
-        float t = float(i) / kSigma;
-        float w = exp(-0.5 * t * t);
-        sum += texture(_MainTex, uv + stepUv * (float(i) + shift)) * w;
-        total += w;
-    }
-    return sum / total;
-}
-#endif
-
-#pass BlurVertical
-#fragment
-void main() {
-    fragColor = spreadAlong(v_uv, vec2(0.0, 1.0));
-}
+uniform vec4 _Along;
 
 #pass Composite
 #fragment
 void main() {
-    vec4 frame = texture(_MainTex, v_uv);
+    // The frame is the target's size: its own texel, read without filtering, is the pixel.
+    vec4 frame = texelFetch(_MainTex, ivec2(v_uv * _MainTex_TexelSize.zw), 0);
     vec3 glow = texture(_MainTex2, v_uv).rgb * _GlowColor.rgb;
     float strength = 1.0 - exp(-0.35 * max(_Amount, 0.0));
     fragColor = vec4(frame.rgb + glow * strength, frame.a);
 }
 
-#pass BlurHorizontal
-#fragment
-void main() {
-    fragColor = spreadAlong(v_uv, vec2(1.0, 0.0));
-}
-
 #pass BrightPart
 #fragment
 void main() {
-    // Four bilinear taps a texel off the centre average the 4 x 4 block of the full-size frame
-    // around it, so thin bright lines do not flicker in and out of the half-size picture.
+    // Four linear taps a texel off the centre average the 4 x 4 block of the full-size frame
+    // around it, so thin bright lines do not flicker in and out of the smaller picture.
     vec2 d = _MainTex_TexelSize.xy;
     vec3 c = (texture(_MainTex, v_uv + vec2(-d.x, -d.y)).rgb + texture(_MainTex, v_uv + vec2(d.x, -d.y)).rgb +
               texture(_MainTex, v_uv + vec2(-d.x, d.y)).rgb + texture(_MainTex, v_uv + vec2(d.x, d.y)).rgb) *
@@ -75,4 +44,41 @@ void main() {
     // Only the part above the threshold glows, so colours just over it glow faintly.
     float keep = max(brightness - _Value1, 0.0) / max(brightness, 1e-4);
     fragColor = vec4(c * keep, 1.0);
+}
+
+#pass Spread
+#fragment
+// A Gaussian along _Along.xy (one texel of _MainTex that way, in texture coordinates) with a
+// sigma of _Along.z texels, up to about two and a half: three linear taps each side, each between
+// two texels and weighing both, reach six texels out. (A fixed number of taps: a software
+// rasteriser runs a loop it cannot unroll several times slower.)
+void main() {
+    vec4 sum = texture(_MainTex, v_uv);
+    float sigma = _Along.z;
+    if (sigma <= 0.0) {
+        fragColor = sum;
+        return;
+    }
+    float k = -0.5 / (sigma * sigma);
+    float total = 1.0;
+    for (int i = 1; i <= 3; ++i) {
+        float a = float(2 * i - 1), b = float(2 * i);
+        float wa = exp(k * a * a), wb = exp(k * b * b);
+        float w = wa + wb;
+        vec2 o = _Along.xy * ((a * wa + b * wb) / max(w, 1e-30));
+        sum += (texture(_MainTex, v_uv + o) + texture(_MainTex, v_uv - o)) * w;
+        total += 2.0 * w;
+    }
+    fragColor = sum / total;
+}
+
+#pass Halve
+#fragment
+// Half the size: four linear taps three quarters of a texel off the pixel diagonally weigh the
+// 4 x 4 texels around it [1 3 3 1] along each axis, so little finer than the new texels folds back.
+void main() {
+    vec2 d = 0.75 * _MainTex_TexelSize.xy;
+    fragColor = (texture(_MainTex, v_uv + vec2(-d.x, -d.y)) + texture(_MainTex, v_uv + vec2(d.x, -d.y)) +
+                 texture(_MainTex, v_uv + vec2(-d.x, d.y)) + texture(_MainTex, v_uv + vec2(d.x, d.y))) *
+                0.25;
 }

@@ -1,6 +1,6 @@
 // The effects' material life cycles: made on demand (the movie blur) or when enabled (the glow),
 // destroyed at once when disabled or destroyed, and filled from the fields each time it is made;
-// the glow's half-size buffers and its doubled "_Amount"; devices without image effects; both
+// the glow's quarter-size buffers and its doubled "_Amount"; devices without image effects; both
 // effects as scene data.
 #include "effects_support.hpp"
 #include "engine/data/data.hpp"
@@ -109,17 +109,17 @@ TEST_F(EffectsTest, GlowMakesAFreshMaterialFromItsFieldsEachTimeItIsEnabled) {
     EXPECT_FALSE(second);
 }
 
-TEST_F(EffectsTest, GlowBlursInHalfSizeBuffersRoundedDown) {
+TEST_F(EffectsTest, GlowMeasuresOnTheHalfScreenAndBlursANarrowGlowInQuarterSizeBuffersRoundedDown) {
     useScreen(1081, 2341);
     auto* glow = addEffect<Lumora_Glow_Glow_Color>();
     EXPECT_EQ(glow->currentMaterial()->getVector("_ScreenResolution"), (Vec4{540, 1170, 0, 0}));
-    glow->setAmountThres(1, 0.2f);
+    glow->setAmountThres(0.3f, 0.2f);
     frame();
     EXPECT_EQ(RenderTexture::poolStats().leakedLastFrame, 0);
-    // The pool keeps what the frame asked for: two 540 x 1170 targets come back without a new one.
+    // The pool keeps what the frame asked for: two 270 x 585 targets come back without a new one.
     int created = RenderTexture::poolStats().created;
-    RenderTexture* a = RenderTexture::getTemporary(540, 1170, FilterMode::Linear);
-    RenderTexture* b = RenderTexture::getTemporary(540, 1170, FilterMode::Linear);
+    RenderTexture* a = RenderTexture::getTemporary(270, 585, FilterMode::Linear);
+    RenderTexture* b = RenderTexture::getTemporary(270, 585, FilterMode::Linear);
     EXPECT_NE(a, b);
     EXPECT_EQ(RenderTexture::poolStats().created, created);
     RenderTexture::releaseTemporary(a);

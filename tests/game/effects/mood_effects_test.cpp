@@ -1,11 +1,13 @@
 // The camera mood effects: which values survive a disable and enable (broken glass keeps its
 // material, the fish-eye its field, the rain only its clock), the rain's clock wrapping past 100,
 // the dither blur made on demand, the game's vignette taking the new aspect ratio at each enable,
-// the screen size written into the shaders, and what each shader does to the fixture picture.
+// the screen size written into the shaders, what each shader does to the fixture picture, and
+// the pictures some of them draw from, or the stand-ins without them.
 #include <functional>
 
 #include "effects_support.hpp"
 #include "engine/data/registry.hpp"
+#include "engine/data/resources.hpp"
 #include "engine/render/render_types.hpp"
 #include "game/effects/lumora_atmosphere_rain.hpp"
 #include "game/effects/lumora_blur_dither_offset.hpp"
@@ -244,6 +246,47 @@ TEST_F(EffectsTest, EachMoodEffectLeavesThePictureAtZeroAndChangesItMoreAsItGrow
         EXPECT_GT(low, 0.3) << r.name;
         EXPECT_GT(high, low * 1.2) << r.name << ": " << low << " then " << high;
     }
+}
+
+// The cracks, the TV vignette and the rain draw from their pictures where the story has them (the
+// built assets) and from their procedural stand-ins where it does not: either way they show, and
+// the two ways differ.
+TEST_F(EffectsTest, CracksVignetteAndRainDrawFromTheirPicturesWhereThereAreAny) {
+    using Add = std::function<void(Node*)>;
+    struct Row {
+        const char* name;
+        Add add;
+    } const rows[] = {
+        {"broken glass",
+         [](Node* n) {
+             auto* e = n->addComponent<Lumora_TV_BrokenGlass>();
+             e->setSmall(28.2f);
+             e->setMed(35.3f);
+             e->setHigh(5.1f);
+             e->setBig(51);
+         }},
+        {"tv vignetting", [](Node* n) { n->addComponent<Lumora_TV_Vignetting>()->setVignetting(0.4f); }},
+        {"rain", [](Node* n) { n->addComponent<Lumora_Atmosphere_Rain>()->setFade(0.56f); }},
+    };
+    TypeRegistry types;
+    registerRenderTypes(types);  // the pictures' loader
+    for (const Row& r : rows) {
+        PixelImage looks[2];
+        for (int withPictures = 0; withPictures < 2; ++withPictures) {
+            freshWorld();
+            Assets::setRoot(withPictures ? STORY_BINARY_DIR "/assets" : STORY_SOURCE_DIR "/assets");
+            world->service<Resources>().setTypes(types);
+            useScreen(180, 320);
+            showFixturePicture();
+            PixelImage plain = frame();
+            r.add(camera->node());
+            looks[withPictures] = frame();
+            EXPECT_GT(compare(plain, looks[withPictures]).meanAbs, 1.0)
+                << r.name << (withPictures ? " with" : " without") << " its picture";
+        }
+        EXPECT_GT(compare(looks[0], looks[1]).meanAbs, 1.0) << r.name;
+    }
+    Assets::setRoot(STORY_SOURCE_DIR "/assets");
 }
 
 TEST(MoodEffectTypes, SceneDataReachesEveryFieldAndSetter) {
