@@ -13,7 +13,6 @@
 #include "engine/platform/offscreen_context.hpp"
 #include "engine/render/render_counts.hpp"
 #include "engine/render/render_service.hpp"
-#include "engine/render/render_texture.hpp"
 #include "engine/script/routine.hpp"
 #include "engine/script/tween.hpp"
 #include "game/chapter/chapter.hpp"
