@@ -91,6 +91,9 @@ int headless(const Options& options) {
     if (result == 0) {
         std::printf("story: %s passed: %.2f s of story time, %ld frames, %ld drawn\n", options.script.c_str(),
                     run.storySeconds, run.frames, run.framesDrawn);
+        if (auto* monkey = app.monkey())
+            std::printf("story: the monkey played %ld gestures, %ld of them stopped short of a page\n",
+                        monkey->gestures(), monkey->stoppedShort());
     } else if (int sig = story::stopSignal()) {
         std::cerr << "story: stopped by " << story::signalName(sig) << " after " << run.storySeconds
                   << " s of story time\n";

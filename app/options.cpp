@@ -26,7 +26,7 @@ std::string usage() {
            "       story --headless --script FILE [--shots DIR] [--size WxH] [--data-dir DIR]\n"
            "             [--seed N] [--year N] [--assets DIR] [--overlay DIR] [--scene NAME] [--audio-out "
            "FILE.wav]\n"
-           "             [--no-image-effects] [--draw-every-frame]\n"
+           "             [--no-image-effects] [--draw-every-frame] [--monkey]\n"
            "       story --check [--assets DIR]\n"
            "       story --contact-sheet DIR OUT.png\n";
 }
@@ -56,6 +56,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.noImageEffects = true;
         } else if (a == "--draw-every-frame") {
             o.drawEveryFrame = true;
+        } else if (a == "--monkey") {
+            o.monkey = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--size") {
@@ -99,8 +101,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.headless && o.script.empty()) return fail("--headless needs --script FILE");
-    if (!o.headless && (!o.script.empty() || !o.shotsDir.empty() || !o.audioOut.empty() || o.drawEveryFrame))
-        return fail("--script, --shots, --audio-out and --draw-every-frame go with --headless");
+    if (!o.headless &&
+        (!o.script.empty() || !o.shotsDir.empty() || !o.audioOut.empty() || o.drawEveryFrame || o.monkey))
+        return fail("--script, --shots, --audio-out, --draw-every-frame and --monkey go with --headless");
     return r;
 }
 

@@ -25,6 +25,7 @@ struct Options {
     std::string startScene;                 // --scene NAME (start somewhere other than build index 0)
     bool noImageEffects = false;            // --no-image-effects: play a device without them
     bool drawEveryFrame = false;            // --draw-every-frame: headless, draw frames nobody reads too
+    bool monkey = false;                    // --monkey: the script's monkey steps play random input
     std::vector<std::string> contactSheet;  // --contact-sheet DIR OUT.png
 };
 

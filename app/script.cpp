@@ -1,5 +1,6 @@
 #include "app/script.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -74,6 +75,9 @@ std::optional<std::string> outOfRange(const Step& s) {
     switch (s.kind) {
         case StepKind::Wait:
             if (!(n[0] > 0 && n[0] <= kMaxWaitSeconds)) return "wait takes seconds above 0, at most 3600";
+            break;
+        case StepKind::Monkey:
+            if (!(n[0] > 0 && n[0] <= kMaxWaitSeconds)) return "monkey takes seconds above 0, at most 3600";
             break;
         case StepKind::TapPoint:
             if (!allWithin(n, 0, 2, kMaxCanvasUnits)) return "a point is " + units;
@@ -236,6 +240,12 @@ ParseResult parseScript(const std::string& text) {
             } else {
                 ok = false;
             }
+        } else if (cmd == "monkey") {
+            // Seconds, then the nodes it must not press.
+            s.kind = StepKind::Monkey;
+            std::vector<std::string> first(w.begin(), w.begin() + std::min<size_t>(w.size(), 2));
+            ok = w.size() >= 2 && numbersFrom(first, 1, 1, s);
+            for (size_t i = 2; ok && i < w.size(); ++i) s.paths.push_back(unquote(w[i]));
         } else if (cmd == "back") {
             s.kind = StepKind::Back;
             ok = w.size() == 1;

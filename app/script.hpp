@@ -32,6 +32,7 @@ enum class StepKind {
     ExpectPosition,  // expect position PATH X Y (the node's anchored position)
     SetMixer,        // mixer PARAM DB (sets an exposed mixer parameter, as the settings would)
     Play,            // play FILE (another script of the same folder; loadScriptFile puts its steps here)
+    Monkey,          // monkey SECONDS [PATH ...] (random input when the run has --monkey; else nothing)
 };
 
 struct Step {
@@ -45,6 +46,7 @@ struct Step {
     std::string value;      // an expected value as written
     bool hasPoint = false;  // scroll at a point
     std::string file;       // the played script the step comes from, for messages; empty: the first
+    std::vector<std::string> paths;  // monkey: the nodes its presses keep off
 };
 
 struct ParseResult {

@@ -45,8 +45,12 @@ bool sameValue(const std::string& expected, const std::string& found) {
     return bare(expected) == bare(found);
 }
 
-bool runsFrames(StepKind kind) {
-    switch (kind) {
+}  // namespace
+
+ScriptRunner::ScriptRunner(engine::World& world, RunnerHost host) : world_(world), host_(std::move(host)) {}
+
+bool ScriptRunner::runsFrames(const Step& s) const {
+    switch (s.kind) {
         case StepKind::Wait:
         case StepKind::TapPoint:
         case StepKind::TapPath:
@@ -55,21 +59,18 @@ bool runsFrames(StepKind kind) {
         case StepKind::Scroll:
         case StepKind::Back:
             return true;
+        case StepKind::Monkey:
+            return host_.monkey != nullptr;
         default:
             return false;
     }
 }
 
-// Whether a screenshot comes after step `i` before any step that runs a frame.
-bool shotFollows(const std::vector<Step>& steps, size_t i) {
-    for (size_t j = i + 1; j < steps.size() && !runsFrames(steps[j].kind); ++j)
+bool ScriptRunner::shotFollows(const std::vector<Step>& steps, size_t i) const {
+    for (size_t j = i + 1; j < steps.size() && !runsFrames(steps[j]); ++j)
         if (steps[j].kind == StepKind::Shot) return true;
     return false;
 }
-
-}  // namespace
-
-ScriptRunner::ScriptRunner(engine::World& world, RunnerHost host) : world_(world), host_(std::move(host)) {}
 
 std::optional<std::string> ScriptRunner::run(const std::vector<Step>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -192,6 +193,17 @@ std::optional<std::string> ScriptRunner::runStep(const Step& s) {
             engine::Input::back();
             frame(true);
             return std::nullopt;
+        case StepKind::Monkey: {
+            std::vector<engine::Ref<engine::Node>> avoid;
+            for (const std::string& path : s.paths) {
+                engine::Node* node = resolveNodePath(world_, path);
+                if (!node) return "no node at " + path;
+                avoid.push_back(node);
+            }
+            if (host_.monkey)
+                host_.monkey->play(world_, n[0], avoid, [this](bool last) { return frame(last); });
+            return std::nullopt;
+        }
         case StepKind::Shot:
             if (!host_.shot) return std::nullopt;
             return host_.shot(s.path);

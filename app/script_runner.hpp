@@ -3,7 +3,8 @@
 // clock, and checks expectations. The first failed expectation stops the run
 // with a message that names the script line and what was found. The frame
 // before a screenshot is the one it asks the host to draw; a stop request
-// (a signal) ends the run between two frames.
+// (a signal) ends the run between two frames. A `monkey` step hands its frames to the
+// host's monkey, when there is one.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/monkey.hpp"
 #include "app/script.hpp"
 #include "engine/core/world.hpp"
 
@@ -31,6 +33,8 @@ struct RunnerHost {
     /// Reads a registered field of a component on a node as text ("Type.field"); nothing when
     /// the type or field is unknown or the node has no such component.
     std::function<std::optional<std::string>(engine::Node*, const std::string& typeAndField)> readField;
+    /// Plays the `monkey` steps; without one they do nothing (not even a frame).
+    Monkey* monkey = nullptr;
 };
 
 class ScriptRunner {
@@ -45,6 +49,9 @@ public:
 private:
     std::optional<std::string> runStep(const Step& s);
     std::optional<std::string> expectation(const Step& s);
+    bool runsFrames(const Step& s) const;
+    /// Whether a screenshot comes after step `i` before any step that runs a frame.
+    bool shotFollows(const std::vector<Step>& steps, size_t i) const;
     /// One frame; the last one of a step is drawn when a screenshot comes before the next frame.
     /// False once a stop was requested.
     bool frame(bool lastOfStep);

@@ -1,7 +1,9 @@
 #include "app/story_app.hpp"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <random>
 
 #include "app/script.hpp"
 #include "app/script_runner.hpp"
@@ -62,7 +64,17 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
     : options_(options) {
     engine::Assets::setRoot(assetsFolder(options));
     engine::Assets::setOverlay(options.overlayDir);
-    if (options.seed) engine::Random::seed(*options.seed);
+    // A monkey's run always has a seed, said before anything plays, so that a run that fails or
+    // crashes can be played again exactly: the monkey's input and the story's own draws alike.
+    if (options_.monkey) {
+        if (!options_.seed)
+            options_.seed = (static_cast<uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
+        monkey_ = std::make_unique<Monkey>(*options_.seed);
+        std::printf("story: the monkey plays with --seed %llu\n",
+                    static_cast<unsigned long long>(*options_.seed));
+        std::fflush(stdout);
+    }
+    if (options_.seed) engine::Random::seed(*options_.seed);
     if (options.year) engine::overrideCurrentYear(*options.year);
     if (options.noImageEffects) engine::SystemInfo::setSupportsImageEffects(false);
     registerAllTypes(types_);
@@ -154,6 +166,7 @@ int StoryApp::runSteps(const std::vector<Step>& steps, const std::string& script
     host.readField = [this](engine::Node* node, const std::string& typeAndField) {
         return readFieldText(types_, node, typeAndField);
     };
+    host.monkey = monkey_.get();
     ScriptRunner runner(*world_, std::move(host));
     long firstFrame = world_->clock().frameCount();
     long firstDrawn = render.framesDrawn();
@@ -166,6 +179,10 @@ int StoryApp::runSteps(const std::vector<Step>& steps, const std::string& script
                 render.framesDrawn() - firstDrawn};
     if (failure) {
         std::cerr << scriptPath << ": " << *failure << "\n";
+        if (monkey_)
+            std::cerr << "story: the monkey played with --seed " << monkey_->seed()
+                      << " (the same seed and --monkey play it again); its last gestures:\n"
+                      << monkey_->recentGestures();
         return runner.stopped() ? 128 + stopSignal() : 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/monkey.hpp"
 #include "app/options.hpp"
 #include "app/script.hpp"
 #include "app/shot_writer.hpp"
@@ -47,6 +48,8 @@ public:
         long framesDrawn = 0;
     };
     const RunFigures& lastRun() const { return lastRun_; }
+    /// The monkey that plays the scripts' monkey steps (--monkey), or null.
+    Monkey* monkey() { return monkey_.get(); }
     /// Writes a screenshot to the shots folder; an error message or nothing.
     std::optional<std::string> shot(const std::string& name);
 
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<engine::World> world_;
     ShotWriter shots_;
     RunFigures lastRun_;
+    std::unique_ptr<Monkey> monkey_;
 };
 
 }  // namespace story

@@ -2,12 +2,14 @@
 
 #include "engine/core/world.hpp"
 #include "engine/render/gl.hpp"
+#include "engine/render/render_counts.hpp"
 #include "engine/render/shader.hpp"
 #include "engine/render/texture.hpp"
 
 namespace engine {
 
-Material::Material(Shader* shader) : shader_(shader) {}
+Material::Material(Shader* shader) : shader_(shader) { detail::countMaterials(1); }
+Material::~Material() { detail::countMaterials(-1); }
 
 Material* Material::create(const std::string& shaderName) {
     return makeObject<Material>(Shader::find(shaderName));

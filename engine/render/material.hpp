@@ -5,7 +5,8 @@
 // for UI drawing, the source of Graphics::blit for full-screen passes.
 //   Material* m = Material::create("Effects/Vignette");
 //   m->setFloat("_Strength", 0.4f);
-// A material is a free-standing engine object; destroyNow(m) frees it.
+// A material is a free-standing engine object; destroyNow(m) frees it. renderCounts()
+// (render_counts.hpp) counts the live ones.
 #pragma once
 
 #include <string>
@@ -22,6 +23,7 @@ class Texture;
 class Material : public Object {
 public:
     explicit Material(Shader* shader);
+    ~Material() override;
     /// A new material for the named shader (Shader::find).
     static Material* create(const std::string& shaderName);
     static Material* create(Shader* shader);

@@ -6,6 +6,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/render_counts.hpp"
 #include "engine/render/render_service.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/screenshot.hpp"

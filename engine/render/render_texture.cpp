@@ -7,6 +7,7 @@
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
 #include "engine/render/graphics.hpp"
+#include "engine/render/render_counts.hpp"
 
 namespace engine {
 namespace {
@@ -40,10 +41,12 @@ Pool& pool() {
 RenderTexture::RenderTexture(int width, int height, FilterMode filter) {
     setSize(std::max(width, 1), std::max(height, 1));
     setFilter(filter);
+    detail::countRenderTargets(1);
 }
 
 RenderTexture::~RenderTexture() {
     if (fbo_ && nameIsCurrent()) glDeleteFramebuffers(1, &fbo_);
+    detail::countRenderTargets(-1);
 }
 
 void RenderTexture::create() {
@@ -52,6 +55,7 @@ void RenderTexture::create() {
     glBindTexture(GL_TEXTURE_2D, name_);
     applyFilter(false);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width(), height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    countGlBytes(static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4);
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
@@ -63,6 +67,7 @@ unsigned RenderTexture::glName() {
     if (!gpu::hasContext()) return 0;
     if (!nameIsCurrent()) {
         name_ = fbo_ = 0;
+        countGlBytes(0);
         create();
     }
     return name_;

@@ -7,6 +7,7 @@
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
 #include "engine/render/png_file.hpp"
+#include "engine/render/render_counts.hpp"
 
 namespace engine {
 namespace {
@@ -30,6 +31,17 @@ std::vector<Texture*>& filePictures() {
     return *list;
 }
 
+// The storage of a mipmapped RGBA8 picture: every level down to 1 x 1.
+size_t mippedBytes(int w, int h) {
+    size_t bytes = 0;
+    for (;;) {
+        bytes += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        if (w == 1 && h == 1) return bytes;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+}
+
 void releaseWhite() {
     if (whiteName) glDeleteTextures(1, &whiteName);
     whiteName = 0;
@@ -37,8 +49,13 @@ void releaseWhite() {
 
 }  // namespace
 
+Texture::Texture() { detail::countTextures(1); }
+
 Texture::~Texture() {
     if (name_ && nameIsCurrent()) glDeleteTextures(1, &name_);
+    countGlBytes(0);
+    detail::countPixelBytes(-static_cast<long long>(pixels_.size()));
+    detail::countTextures(-1);
     if (!path_.empty()) {
         auto& list = filePictures();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -47,6 +64,8 @@ Texture::~Texture() {
 
 void Texture::setDecodeOnFirstUse(bool on) { decodeOnFirstUse = on; }
 
+void Texture::countGlBytes(size_t bytes) { detail::countGlBytes(glBytes_, glBytesGeneration_, bytes); }
+
 void Texture::releasePicturesUnusedThisFrame() {
     if (!gpu::hasContext()) return;
     const uint64_t frame = gpu::frameSerial();
@@ -54,6 +73,7 @@ void Texture::releasePicturesUnusedThisFrame() {
         if (!t->name_ || !t->nameIsCurrent() || t->lastUse_ == frame || !t->pixels_.empty()) continue;
         glDeleteTextures(1, &t->name_);
         t->name_ = 0;
+        t->countGlBytes(0);
     }
 }
 
@@ -114,7 +134,9 @@ void Texture::setPixels(int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) return;
     width_ = width;
     height_ = height;
+    const auto before = static_cast<long long>(pixels_.size());
     pixels_ = flipRows(width, height, rgba);
+    detail::countPixelBytes(static_cast<long long>(pixels_.size()) - before);
 }
 
 void Texture::setFilter(FilterMode f) {
@@ -138,7 +160,10 @@ void Texture::applyFilter(bool mipmapped) {
 unsigned Texture::glName() {
     if (!gpu::hasContext()) return 0;
     // A name from a context that is gone is not ours to delete.
-    if (!nameIsCurrent()) name_ = 0;
+    if (!nameIsCurrent()) {
+        name_ = 0;
+        countGlBytes(0);
+    }
     lastUse_ = gpu::frameSerial();
     // A picture from a file comes back from it: its first use, a new context, or released. In a
     // run that draws only now and then, the pictures of the last drawn frame that this one has
@@ -161,11 +186,14 @@ unsigned Texture::glName() {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          pixels_.data());
             hasMipmaps_ = false;
+            countGlBytes(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+            detail::countPixelBytes(-static_cast<long long>(pixels_.size()));
             pixels_.clear();
             pixels_.shrink_to_fit();
         }
         if (makeMipmaps) {
             glGenerateMipmap(GL_TEXTURE_2D);
+            countGlBytes(mippedBytes(width_, height_));
             hasMipmaps_ = true;
             filterDirty_ = true;
         }

@@ -15,8 +15,10 @@
 // frame that draws it decodes it from its file again. Such a run also hands back,
 // before it decodes a picture for a frame, the pictures that frame has not drawn
 // so far: a frame holds its own pictures only, never the last drawn frame's too.
+// What textures hold is counted in renderCounts() (render_counts.hpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@ enum class FilterMode { Linear, Point };
 
 class Texture : public Object {
 public:
-    Texture() = default;
+    Texture();
     ~Texture() override;
 
     /// Decodes a PNG (png_file.hpp: up to kMaxPictureSide a side); null, with `error` set, when it
@@ -85,6 +87,9 @@ protected:
     /// Sets filtering and clamping on the bound texture.
     void applyFilter(bool mipmapped);
 
+    /// Records that the GL now stores `bytes` for this texture (0 once its name is gone).
+    void countGlBytes(size_t bytes);
+
     unsigned name_ = 0;
     uint32_t generation_ = 0;
 
@@ -102,6 +107,8 @@ private:
     bool wantsMipmaps_ = false;
     bool hasMipmaps_ = false;      // the GL copy has its mip levels
     std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload
+    size_t glBytes_ = 0;           // what the GL stores under name_, for renderCounts()
+    unsigned glBytesGeneration_ = 0;
 };
 
 }  // namespace engine

@@ -7,7 +7,13 @@ namespace story {
 // A piece the scene left out is skipped rather than ending the choice: the page must still be
 // released, or the reader would be held on it for good.
 
+bool Choose::onItsPage() const {
+    PageScroller* scroller = pageScrollerAbove(node(), kScrollerLevels);
+    return scroller && scroller->reportedPages().count(node()->siblingIndex()) > 0;
+}
+
 void Choose::TurnBack() {
+    if (!onItsPage()) return;
     if (engine::Image* img = endImg.get()) {
         img->sprite = turnback;
         img->setNativeSize();
@@ -18,6 +24,7 @@ void Choose::TurnBack() {
 }
 
 void Choose::MoveOn() {
+    if (!onItsPage()) return;
     if (engine::Image* img = endImg.get()) img->color = {0, 0, 0, 0};
     if (engine::TextLabel* text = endText.get()) text->text = kMoveOnText;
     engine::startRoutine(this, done());

@@ -3,6 +3,9 @@
 // buttons; a page gate holds the page until then. Each choice restyles the closing picture and
 // its caption, and 0.3 s later unlocks the scroller and turns to the next page. It saves
 // nothing and does not switch the buttons off: a second press restyles again and asks again.
+// A choice counts only once its page has been reached: the buttons of a page dragged part of
+// the way in are on screen, but pressing one then does nothing (else the page would be passed
+// by, never reported and never held).
 #pragma once
 
 #include "engine/core/component.hpp"
@@ -41,6 +44,8 @@ public:
     void MoveOn();
 
 private:
+    /// Whether the page scroller has reported this page.
+    bool onItsPage() const;
     /// Waits, then unlocks the page scroller and turns it to the page after this one.
     engine::Routine done();
 };

@@ -22,7 +22,8 @@ struct Played {
 };
 
 /// Runs `script` on a bare world; `stopAfterFrame` > 0 asks the run to stop after that frame.
-Played play(const std::string& script, std::optional<std::string> fieldValue = {}, long stopAfterFrame = 0) {
+Played play(const std::string& script, std::optional<std::string> fieldValue = {}, long stopAfterFrame = 0,
+            story::Monkey* monkey = nullptr) {
     engine::World world;
     world.clock().setTargetFrameRate(30);
     world.createNode("Canvas");
@@ -37,6 +38,7 @@ Played play(const std::string& script, std::optional<std::string> fieldValue = {
     host.drawNextFrame = [&] { drawNext = true; };
     host.shot = [](const std::string&) { return std::optional<std::string>{}; };
     host.readField = [&](engine::Node*, const std::string&) { return fieldValue; };
+    host.monkey = monkey;
     host.stopRequested = [&]() -> std::optional<std::string> {
         if (stopAfterFrame > 0 && world.clock().frameCount() >= stopAfterFrame) return "stopped by SIGTERM";
         return std::nullopt;
@@ -58,6 +60,25 @@ TEST(ScriptRunner, DrawsTheLastFrameBeforeEachScreenshotAndNoOther) {
         "drag 0 0 10 0 0.1\nwait 0.5\nshot d\n");
     EXPECT_FALSE(p.failure) << *p.failure;
     EXPECT_EQ(p.drawnFrames, (std::vector<long>{30, 32, 52}));
+}
+
+TEST(ScriptRunner, AMonkeyStepPlaysOnlyWithAMonkeyAndDrawsItsLastFrameForAShot) {
+    // Without one it runs no frame: the shot after it reads the wait's last frame.
+    auto without = play("wait 1\nmonkey 2 Canvas\nshot a\nwait 1\nshot b\n");
+    EXPECT_FALSE(without.failure) << *without.failure;
+    EXPECT_EQ(without.drawnFrames, (std::vector<long>{30, 60}));
+    // With one, its two seconds of frames (nothing to keep in step on a bare canvas).
+    story::Monkey monkey(1);
+    auto with = play("wait 1\nmonkey 2 Canvas\nshot a\nwait 1\nshot b\n", {}, 0, &monkey);
+    EXPECT_FALSE(with.failure) << *with.failure;
+    EXPECT_EQ(with.drawnFrames, (std::vector<long>{90, 120}));
+    EXPECT_GT(monkey.gestures(), 0);
+    // A node to keep off that is not there is a mistake of the script, monkey or not.
+    for (story::Monkey* m : {static_cast<story::Monkey*>(nullptr), &monkey}) {
+        auto missing = play("monkey 1 //nowhere\n", {}, 0, m);
+        ASSERT_TRUE(missing.failure);
+        EXPECT_NE(missing.failure->find("no node at //nowhere"), std::string::npos) << *missing.failure;
+    }
 }
 
 TEST(ScriptRunner, AStopRequestEndsTheRunBetweenFramesAndSaysWhy) {

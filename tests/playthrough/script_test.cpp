@@ -65,6 +65,12 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
         EXPECT_EQ(s.value, c.value) << c.line;
     }
     EXPECT_EQ(story::parseScript("expect pref chapter -5").steps.at(0).whole, -5);
+    // The monkey's seconds, then the nodes it keeps off, quoted where a name has spaces.
+    auto monkey = story::parseScript("monkey 2.5 //delete \"Canvas/chp title/arrow\"").steps.at(0);
+    EXPECT_EQ(monkey.kind, StepKind::Monkey);
+    EXPECT_EQ(monkey.numbers, std::vector<float>{2.5f});
+    EXPECT_EQ(monkey.paths, (std::vector<std::string>{"//delete", "Canvas/chp title/arrow"}));
+    EXPECT_TRUE(story::parseScript("monkey 60").steps.at(0).paths.empty());
     EXPECT_EQ(story::parseScript("expect pref chapter 2147483647").steps.at(0).whole, 2147483647);
 }
 
@@ -81,6 +87,8 @@ TEST(ScriptParse, MistakesNameTheirLineAndNothingRuns) {
         "expect text //a \"open",     // unclosed quote
         "expect field Canvas/a.b 1",  // no component part
         "expect colour //a red",      // unknown expectation
+        "monkey",                     // missing seconds
+        "monkey //delete 5",          // seconds first, then the nodes to keep off
         // Numbers that no step can mean: each would have hung, passed falsely or done nothing.
         "wait nan",
         "wait inf",
@@ -88,6 +96,10 @@ TEST(ScriptParse, MistakesNameTheirLineAndNothingRuns) {
         "wait 0",
         "wait 1e30",
         "wait 3601",
+        "monkey 0",
+        "monkey -2",
+        "monkey nan",
+        "monkey 3601",
         "drag 0 0 10 0 3e8",
         "drag 0 0 10 0 -1",
         "drag //pad nan 0 1",

@@ -56,6 +56,7 @@ protected:
         choose->turnback = turnback;
         choose->TBbg = tbBg;
 
+        if (!reachThePage) return;
         // Reached by a turn, as the chapter's pages before it are; the gate locks it.
         scroller->ScrollToSnapPosition(kPage, 1);
         stepUntilIdle(scroller);
@@ -70,6 +71,7 @@ protected:
     Texture* startBg = solidTexture(4, 4);
     Texture* turnback = solidTexture(240, 310);
     Texture* tbBg = solidTexture(16, 16);
+    bool reachThePage = true;
     PageScroller* scroller = nullptr;
     Choose* choose = nullptr;
     Image* img = nullptr;
@@ -157,6 +159,47 @@ TEST_F(ChooseTest, MissingPiecesAreSkippedAndThePageIsStillReleased) {
     stepUntilIdle(scroller);
     EXPECT_TRUE(scroller->active);
     EXPECT_EQ(reports, (Ints{kPage, kPage + 1}));
+}
+
+// The page before the choice, with the choice's page dragged part of the way in: its buttons are
+// on screen, and a reader may press one before the page is in place.
+class ChooseBeforeItsPage : public ChooseTest {
+protected:
+    ChooseBeforeItsPage() { reachThePage = false; }
+    void SetUp() override {
+        ChooseTest::SetUp();
+        scroller->ScrollToSnapPosition(kPage - 1, 1);
+        stepUntilIdle(scroller);
+        drag({250, 0}, {-400, 0});
+        ASSERT_EQ(reports, Ints{kPage - 1});
+    }
+};
+
+TEST_F(ChooseBeforeItsPage, APressDoesNothingUntilThePageIsReachedAndHeld) {
+    const Vec2 partWay = contentOf(scroller);
+    ASSERT_FLOAT_EQ(partWay.x, scroller->pagePosition(kPage - 1) - 400);
+    choose->TurnBack();
+    choose->MoveOn();
+    step(kReleaseFrames + 40);
+    // Nothing restyled, nothing turned: the page stays where the drag left it, unreported.
+    EXPECT_EQ(text->text, "what now?");
+    EXPECT_EQ(img->sprite.get(), startImg);
+    EXPECT_EQ(img->color, (Color{1, 0.9f, 0.8f, 1}));
+    EXPECT_EQ(bg->sprite.get(), startBg);
+    EXPECT_EQ(reports, Ints{kPage - 1});
+    EXPECT_FLOAT_EQ(contentOf(scroller).x, partWay.x);
+
+    // Dragged the rest of the way, the page is reported and held, and the choice counts.
+    drag({250, 0}, {-400, 0});
+    stepUntilIdle(scroller);
+    ASSERT_EQ(reports, (Ints{kPage - 1, kPage}));
+    EXPECT_FALSE(scroller->active);
+    choose->TurnBack();
+    EXPECT_EQ(text->text, Choose::kTurnBackText);
+    step(kReleaseFrames);
+    stepUntilIdle(scroller);
+    EXPECT_EQ(reports, (Ints{kPage - 1, kPage, kPage + 1}));
+    EXPECT_TRUE(scroller->active);
 }
 
 }  // namespace
