@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
@@ -14,9 +13,13 @@ namespace {
 
 // GL wants the bottom row first; pictures come top row first.
 std::vector<uint8_t> flipRows(int w, int h, const uint8_t* rgba) {
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
-    size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(out.data() + (h - 1 - y) * row, rgba + y * row, row);
+    // Appended row by row from the bottom, so a large picture's bytes are written once, not
+    // zeroed first.
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> out;
+    out.reserve(row * static_cast<size_t>(h));
+    for (int y = h - 1; y >= 0; --y)
+        out.insert(out.end(), rgba + static_cast<size_t>(y) * row, rgba + (y + 1) * row);
     return out;
 }
 
@@ -42,12 +45,21 @@ void bleedIntoTransparent(int w, int h, uint8_t* rgba) {
                     fn(static_cast<size_t>(ny) * w + static_cast<size_t>(nx));
             }
     };
-    for (size_t i = 0; i < n; ++i)
-        if (!filled[i]) {
+    // The first ring: every transparent pixel beside a visible one, in order. Row by row, as this
+    // looks at every pixel of what is mostly a large transparent picture.
+    for (int y = 0; y < h; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
+        const uint8_t* above = y > 0 ? filled.data() + row - w : nullptr;
+        const uint8_t* here = filled.data() + row;
+        const uint8_t* below = y + 1 < h ? filled.data() + row + w : nullptr;
+        for (int x = 0; x < w; ++x) {
+            if (here[x]) continue;
             bool edge = false;
-            visitNeighbours(i, [&](size_t j) { edge = edge || filled[j] == 1; });
-            if (edge) ring.push_back(i);
+            for (int k = x > 0 ? x - 1 : x, last = x + 1 < w ? x + 1 : x; k <= last && !edge; ++k)
+                edge = here[k] || (above && above[k]) || (below && below[k]);
+            if (edge) ring.push_back(row + static_cast<size_t>(x));
         }
+    }
     for (int r = 0; r < kRings && !ring.empty(); ++r) {
         for (size_t i : ring) {
             int sum[3] = {0, 0, 0}, count = 0;
@@ -119,7 +131,8 @@ bool Texture::decodeFromFile() {
         unreadable_ = true;
         return false;
     }
-    setPixels(w, h, data);
+    // A picture without an alpha channel (a JPEG, an RGB PNG) has no transparent pixel to look for.
+    setPixels(w, h, data, n == 1 || n == 3);
     stbi_image_free(data);
     return true;
 }
@@ -139,7 +152,7 @@ Texture* Texture::load(const std::string& path, std::string* error) {
     Texture* t = makeObject<Texture>();
     t->setSize(w, h);
     if (data) {
-        t->setPixels(w, h, data);
+        t->setPixels(w, h, data, channels == 1 || channels == 3);
         stbi_image_free(data);
     }
     t->path_ = path;
@@ -153,12 +166,12 @@ Texture* Texture::fromPixels(int width, int height, const uint8_t* rgba) {
     return t;
 }
 
-void Texture::setPixels(int width, int height, const uint8_t* rgba) {
+void Texture::setPixels(int width, int height, const uint8_t* rgba, bool opaque) {
     if (width <= 0 || height <= 0 || !rgba) return;
     width_ = width;
     height_ = height;
     pixels_ = flipRows(width, height, rgba);
-    bleedIntoTransparent(width, height, pixels_.data());
+    if (!opaque) bleedIntoTransparent(width, height, pixels_.data());
 }
 
 void Texture::setFilter(FilterMode f) {

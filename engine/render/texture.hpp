@@ -46,8 +46,9 @@ public:
 
     FilterMode filter() const { return filter_; }
     void setFilter(FilterMode f);
-    /// Replaces the pixels (rows from the top); uploaded again at the next use.
-    void setPixels(int width, int height, const uint8_t* rgba);
+    /// Replaces the pixels (rows from the top); uploaded again at the next use. `opaque` says that
+    /// no pixel is transparent (a picture without an alpha channel), which saves looking.
+    void setPixels(int width, int height, const uint8_t* rgba, bool opaque = false);
 
     /// Asks for mip levels, because the texture is drawn at under kMipmapBelow of its size (so
     /// it would shimmer without them); made at the next use, and kept from then on.
