@@ -3,7 +3,8 @@
 // taps and drags (real touch events, through the page's own handlers), then finds the progress
 // kept after a reload and after the browser is closed and started again. On the way it checks
 // what only a browser shows: the progress bar before the first frame, the drawing buffer at the
-// device pixel ratio and after a resize, audio waiting for the first touch, a link opening in a
+// device pixel ratio and after a resize, a lost GL context given back, audio waiting for the
+// first touch, a link opening in a
 // new tab with no handle on the story, the mouse wheel turning a page and a click as a tap. Screenshots go to
 // $STORY_WEB_OUT/shots. Nothing leaves the machine: the page is served on 127.0.0.1, chromium
 // resolves no other host, and any request elsewhere (the link's page) is answered here.
@@ -16,6 +17,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
 
 const site = process.env.STORY_WEB_SITE;
@@ -186,6 +188,40 @@ async function join(name, pairs) {
     }
     await waitField(`${graph} StarGraph.lines`, [], 5);
 }
+// The mean colour (0..255, per channel) of a PNG screenshot, and how far its pixels stray from it:
+// enough to tell the story's picture from a blank canvas.
+function pngColour(png) {
+    const width = png.readUInt32BE(16), height = png.readUInt32BE(20), type = png[25];
+    assert.ok(png[24] === 8 && (type === 2 || type === 6), 'an 8-bit RGB or RGBA screenshot');
+    const channels = type === 6 ? 4 : 3, stride = width * channels;
+    const idat = [];
+    for (let at = 8; at < png.length;) {
+        const length = png.readUInt32BE(at), kind = png.toString('latin1', at + 4, at + 8);
+        if (kind === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + length));
+        at += 12 + length;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(idat));
+    const rows = Buffer.alloc(stride * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let i = 0; i < stride; ++i) {
+            const a = i >= channels ? rows[y * stride + i - channels] : 0;
+            const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+            const c = y > 0 && i >= channels ? rows[(y - 1) * stride + i - channels] : 0;
+            const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+            const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+            rows[y * stride + i] = (line[i] + predicted) & 255;
+        }
+    }
+    const mean = [0, 0, 0];
+    for (let i = 0; i < rows.length; i += channels) for (let c = 0; c < 3; ++c) mean[c] += rows[i + c];
+    const n = width * height;
+    for (let c = 0; c < 3; ++c) mean[c] /= n;
+    let spread = 0;
+    for (let i = 0; i < rows.length; i += channels)
+        for (let c = 0; c < 3; ++c) spread += Math.abs(rows[i + c] - mean[c]);
+    return { mean, spread: spread / (3 * n) };
+}
 const shot = (name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
 
 before(async () => {
@@ -242,6 +278,23 @@ test('the canvas follows a resize and a new pixel ratio', async () => {
     await page.setViewportSize(phone.viewport);
     await waitFor('the phone again', async () =>
         JSON.stringify(await page.evaluate(() => [canvas.width, canvas.height])) === '[720,1480]');
+});
+
+test('a lost WebGL context comes back and the story draws again', async () => {
+    const before = pngColour(await page.screenshot());
+    await page.evaluate(() => {
+        window.storyLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+        window.storyLoseContext.loseContext();
+    });
+    await waitFor('the context to be lost', () => page.evaluate(() => document.getElementById('canvas').getContext('webgl2').isContextLost()));
+    await pause(300);
+    await page.evaluate(() => window.storyLoseContext.restoreContext());
+    await waitFor('the context back', async () => !(await page.evaluate(() => document.getElementById('canvas').getContext('webgl2').isContextLost())));
+    await pause(1000);
+    const after = pngColour(await page.screenshot({ path: path.join(shots, '01-home-after-a-lost-context.png') }));
+    // The title page again (its clouds drift and its pair blinks), not a blank canvas.
+    assert.ok(after.spread > 10, `a blank canvas: ${JSON.stringify(after)}`);
+    for (let c = 0; c < 3; ++c) assert.ok(Math.abs(after.mean[c] - before.mean[c]) < 6, `${JSON.stringify(before)} then ${JSON.stringify(after)}`);
 });
 
 test('a link opens in a new tab that has no handle on the story', async () => {

@@ -235,17 +235,19 @@ EM_BOOL WebCanvas::onKey(int, const EmscriptenKeyboardEvent* e, void* self) {
 }
 
 EM_BOOL WebCanvas::onContextLost(int, const void*, void* self) {
-    // Answering true asks the browser to give the context back when it can.
+    // Every GL object went with the context. The render layer lets go of them now (deleting on a
+    // lost context does nothing) and draws nothing until the context is back; answering true asks
+    // the browser to give it back when it can.
     static_cast<WebCanvas*>(self)->contextLost_ = true;
+    gpu::contextDestroying();
     return EM_TRUE;
 }
 
 EM_BOOL WebCanvas::onContextRestored(int, const void*, void* self) {
     auto* c = static_cast<WebCanvas*>(self);
     c->contextLost_ = false;
-    // Every GL object of the old context is gone; the render layer makes them again as it draws.
+    // The render layer makes its GL objects again as it draws.
     emscripten_webgl_make_context_current(c->context_);
-    gpu::contextDestroying();
     gpu::contextCreated(gpu::Surface::Window);
     return EM_TRUE;
 }
