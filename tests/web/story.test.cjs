@@ -86,11 +86,18 @@ async function launch() {
     cdp = await context.newCDPSession(page);
 }
 
-// Opens the story and waits for its first frame; what the page saw on the way.
-async function open() {
-    await page.goto(`${origin}/story.html`);
+// Waits for the story's first frame and says how long it took (measured, never asserted).
+async function firstFrame(visit) {
     await page.waitForFunction(() => window.Module && Module.storyFirstFrame, null, { timeout: 60000 });
-    return page.evaluate(() => ({ firstFrame: Module.storyFirstFrame, seen: window.loadingSeen || [] }));
+    const ms = await page.evaluate(() => Module.storyFirstFrame);
+    console.log(`first frame ${Math.round(ms)} ms after the page was asked for (${visit})`);
+    return ms;
+}
+// Opens the story and waits for its first frame; what the page saw on the way.
+async function open(visit) {
+    await page.goto(`${origin}/story.html`);
+    await firstFrame(visit);
+    return page.evaluate(() => ({ seen: window.loadingSeen || [] }));
 }
 
 const probe = async (question) =>
@@ -250,8 +257,7 @@ after(async () => {
 });
 
 test('the page loads behind its progress bar and shows the home screen at the pixel ratio', async () => {
-    const { firstFrame, seen } = await open();
-    console.log(`first frame ${Math.round(firstFrame)} ms after the page was asked for`);
+    const { seen } = await open('a first visit: a new profile, nothing cached');
     // The bar climbed to 100 while the content came, and went only with the first frame.
     const shown = seen.filter((s) => !s.done);
     assert.ok(shown.length > 0 && shown.every((s) => !s.started), JSON.stringify(seen));
@@ -437,7 +443,7 @@ test('the progress is in the browser storage, in the store format, and survives 
     const item = await page.evaluate(() => localStorage.getItem('story/prefs.txt'));
     assert.match(item, /^story-prefs 1\n(.*\n)*chapter=2\n(.*\n)*end [0-9a-f]{16}\n$/);
     await page.reload();
-    await page.waitForFunction(() => window.Module && Module.storyFirstFrame, null, { timeout: 60000 });
+    await firstFrame('a reload');
     assert.deepEqual(await probe('pref chapter'), { value: 2, saved: true });
     await waitActive('Canvas/home/panel/title/play');
     await pause(1500);
@@ -464,6 +470,6 @@ test('the progress survives closing the browser', async () => {
     await context.close();
     context = null;
     await launch();
-    await open();
+    await open('the browser started again');
     assert.deepEqual(await probe('pref chapter'), { value: 2, saved: true });
 });
