@@ -58,7 +58,7 @@ std::optional<std::string> writeContactSheet(const std::string& folder, const st
 
     std::vector<Thumb> thumbs;
     for (auto& f : files) {
-        engine::PngPicture picture;
+        engine::DecodedPicture picture;
         std::string error;
         if (!engine::readPngFile(f.string(), picture, error)) return "cannot read " + error;
         thumbs.push_back(shrink(picture.rgba.get(), picture.width, picture.height));

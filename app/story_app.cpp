@@ -60,7 +60,8 @@ std::string StoryApp::assetsFolder(const Options& options) {
     return options.assetsDir.empty() ? std::string(STORY_BUILD_ASSETS_DIR) : options.assetsDir;
 }
 
-StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegistry&)> extraTypes)
+StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegistry&)> extraTypes,
+                   std::unique_ptr<engine::PrefsStorage> prefsStorage)
     : options_(options) {
     engine::Assets::setRoot(assetsFolder(options));
     engine::Assets::setOverlay(options.overlayDir);
@@ -80,9 +81,13 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
     registerAllTypes(types_);
     if (extraTypes) extraTypes(types_);
 
-    std::string dataDir = options.dataDir.empty() ? engine::defaultDataFolder("story") : options.dataDir;
     // The store says on stderr what it found wrong with the file and every save that fails.
-    prefs_ = std::make_unique<engine::PrefsStore>(dataDir);
+    if (prefsStorage) {
+        prefs_ = std::make_unique<engine::PrefsStore>(std::move(prefsStorage));
+    } else {
+        std::string dataDir = options.dataDir.empty() ? engine::defaultDataFolder("story") : options.dataDir;
+        prefs_ = std::make_unique<engine::PrefsStore>(dataDir);
+    }
 
     // A headless run has nobody to show a browser to, and a test must never start one: a link
     // tapped is only said.

@@ -27,8 +27,10 @@ std::optional<std::vector<Step>> loadScript(const std::string& scriptPath);
 
 class StoryApp {
 public:
-    /// `extraTypes` lets a test program add fixture types before any scene loads.
-    explicit StoryApp(const Options& options, std::function<void(engine::TypeRegistry&)> extraTypes = {});
+    /// `extraTypes` lets a test program add fixture types before any scene loads. `prefsStorage`
+    /// keeps the preferences somewhere other than the data folder's file (the browser's storage).
+    explicit StoryApp(const Options& options, std::function<void(engine::TypeRegistry&)> extraTypes = {},
+                      std::unique_ptr<engine::PrefsStorage> prefsStorage = nullptr);
     ~StoryApp();
 
     engine::World& world() { return *world_; }

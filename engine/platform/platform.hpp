@@ -1,9 +1,10 @@
 // The platform layer's interface: a GL surface with a GLES 3.0 context
 // current on the story's thread, raw input events, and the frame loop.
-// Backends, one file each: SdlWindow (a window, touch and mouse) and
-// OffscreenContext (no display: headless runs and tests). A browser backend
-// would be a third. Events reach the app through PlatformEvents; the app
-// wires them to the input layer. Screen::setSize follows the drawable size.
+// Backends, one file each: SdlWindow (a window, touch and mouse),
+// OffscreenContext (no display: headless runs and tests), and in the web build
+// WebCanvas (web/: a page's canvas with WebGL 2, whose frames the browser calls,
+// through runWebFrameLoop). Events reach the app through PlatformEvents; the
+// app wires them to the input layer. Screen::setSize follows the drawable size.
 //   SdlWindow window(options);
 //   runFrameLoop(window, handler, world.clock(), [&](double dt) { world.step(dt); });
 #pragma once

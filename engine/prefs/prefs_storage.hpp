@@ -1,7 +1,8 @@
 // Where the preferences' bytes live. A PrefsStorage reads the whole store and
 // replaces it whole; FilePrefsStorage keeps it in one file and replaces it
-// atomically, MemoryPrefsStorage keeps it for the process only. A web build
-// swaps prefs_file.cpp for browser storage; nothing else knows about files.
+// atomically, MemoryPrefsStorage keeps it for the process only, and
+// ItemPrefsStorage (item_prefs_storage.hpp) in one item of a key-value store:
+// the web build's, in the browser's storage. Nothing else knows about files.
 // Storage knows nothing of the store's format (see prefs_store.hpp): it is the
 // store that decides when what is stored is damaged and has it kept aside
 // before writing over it.

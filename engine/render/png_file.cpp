@@ -245,7 +245,7 @@ bool writePngFile(const std::string& path, int width, int height, const uint8_t*
 #endif
 }
 
-void PngPixelsFree::operator()(uint8_t* p) const { stbi_image_free(p); }
+void PicturePixelsFree::operator()(uint8_t* p) const { stbi_image_free(p); }
 
 bool readPngHeader(const uint8_t* b, size_t size, const std::string& name, PngHeader& out,
                    std::string& error) {
@@ -287,9 +287,9 @@ bool readPngFileHeader(const std::string& path, PngHeader& out, std::string& err
     return readPngHeader(head, static_cast<size_t>(in.gcount()), path, out, error);
 }
 
-bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, PngPicture& out,
+bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, DecodedPicture& out,
                std::string& error) {
-    out = PngPicture();
+    out = DecodedPicture();
     PngHeader header;
     if (!readPngHeader(bytes, size, name, header, error)) return false;
     if (size > kMaxPictureFileBytes)
@@ -313,7 +313,7 @@ bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, PngPi
     }
     out.rgba.reset(pixels);
     if (x != header.width || y != header.height) {
-        out = PngPicture();
+        out = DecodedPicture();
         return failWith(error, name, "damaged: the pixels do not match the header");
     }
     out.width = x;
@@ -321,7 +321,7 @@ bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, PngPi
     return true;
 }
 
-bool readPngFile(const std::string& path, PngPicture& out, std::string& error) {
+bool readPngFile(const std::string& path, DecodedPicture& out, std::string& error) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return failWith(error, path, "cannot be opened");
     const std::streamoff size = in.tellg();

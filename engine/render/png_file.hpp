@@ -40,20 +40,20 @@ bool readPngHeader(const uint8_t* bytes, size_t size, const std::string& name, P
 /// The same for a file, reading only its first bytes.
 bool readPngFileHeader(const std::string& path, PngHeader& out, std::string& error);
 
-struct PngPixelsFree {
+struct PicturePixelsFree {
     void operator()(uint8_t* p) const;
 };
 /// A decoded picture: width * height RGBA8 pixels, rows from the top.
-struct PngPicture {
+struct DecodedPicture {
     int width = 0;
     int height = 0;
-    std::unique_ptr<uint8_t[], PngPixelsFree> rgba;
+    std::unique_ptr<uint8_t[], PicturePixelsFree> rgba;
 };
 
 /// Decodes a whole PNG; false, with `error` set ("NAME: why"), when it cannot.
-bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, PngPicture& out,
+bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, DecodedPicture& out,
                std::string& error);
-bool readPngFile(const std::string& path, PngPicture& out, std::string& error);
+bool readPngFile(const std::string& path, DecodedPicture& out, std::string& error);
 
 struct PngOptions {
     bool bottomRowFirst = false;  // the rows come as GL reads them back

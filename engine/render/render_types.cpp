@@ -47,7 +47,7 @@ void registerRenderTypes(TypeRegistry& r) {
     // The validator decodes each picture once, on the CPU, and lets it go: a truncated or foreign
     // file shows there and not as a blank image in the middle of a chapter.
     r.resource<Texture>("Texture")
-        .extensions({".png"})
+        .extensions({".png", ".jpg"})
         .existsCheck()
         .checkFile([](const ResourceFile& f, std::string& error) {
             Texture* t = Texture::load(f.path, &error);

@@ -40,6 +40,7 @@ void pictureFree(void* block) { std::free(block); }
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS engine::kMaxPictureSide
 #define STBI_MALLOC(size) engine::detail::pictureMalloc(size)
 #define STBI_REALLOC(block, size) engine::detail::pictureRealloc(block, size)

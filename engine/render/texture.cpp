@@ -6,7 +6,7 @@
 
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
-#include "engine/render/png_file.hpp"
+#include "engine/render/picture_file.hpp"
 #include "engine/render/render_counts.hpp"
 
 namespace engine {
@@ -92,9 +92,9 @@ void Texture::uploadSomeWaiting(size_t bytes) {
 }
 
 bool Texture::decodeFromFile() {
-    PngPicture picture;
+    DecodedPicture picture;
     std::string error;
-    if (!readPngFile(path_, picture, error)) {
+    if (!readPictureFile(path_, picture, error)) {
         std::fprintf(stderr, "render: cannot read picture %s\n", error.c_str());
         unreadable_ = true;
         return false;
@@ -106,10 +106,10 @@ bool Texture::decodeFromFile() {
 bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
 
 Texture* Texture::load(const std::string& path, std::string* error) {
-    PngHeader header;
-    PngPicture picture;
+    PictureHeader header;
+    DecodedPicture picture;
     std::string why;
-    bool known = decodeOnFirstUse ? readPngFileHeader(path, header, why) : readPngFile(path, picture, why);
+    bool known = decodeOnFirstUse ? readPictureFileHeader(path, header, why) : readPictureFile(path, picture, why);
     if (!known) {
         if (error) *error = "cannot read picture " + why;
         return nullptr;

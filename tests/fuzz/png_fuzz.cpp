@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     engine::PngHeader header;
     const bool headerRead = engine::readPngHeader(bytes.data(), bytes.size(), name, header, error);
-    engine::PngPicture picture;
+    engine::DecodedPicture picture;
     if (engine::decodePng(bytes.data(), bytes.size(), name, picture, error)) {
         FUZZ_CHECK(headerRead && picture.rgba);
         FUZZ_CHECK(picture.width == header.width && picture.height == header.height);

@@ -109,7 +109,7 @@ TEST(PngRead, EveryKindOfPngDecodesToRgba) {
         ASSERT_TRUE(readPngFileHeader(seeds() + f.file, h, error)) << error;
         EXPECT_EQ(h.width, f.width);
         EXPECT_EQ(h.height, f.height);
-        PngPicture p;
+        DecodedPicture p;
         ASSERT_TRUE(readPngFile(seeds() + f.file, p, error)) << error;
         ASSERT_EQ(p.width, f.width);
         ASSERT_EQ(p.height, f.height);
@@ -128,7 +128,7 @@ TEST(PngRead, WhatTheWriterWritesReadsBack) {
     const std::string path = testsupport::scratchDir("png") + "/written.png";
     std::string error;
     ASSERT_TRUE(writePngFile(path, w, h, rgba.data(), &error)) << error;
-    PngPicture p;
+    DecodedPicture p;
     ASSERT_TRUE(readPngFile(path, p, error)) << error;
     ASSERT_EQ(p.width, w);
     ASSERT_EQ(p.height, h);
@@ -197,7 +197,7 @@ std::vector<BadFile> badFiles() {
 TEST(PngRead, BadFilesAreClearErrorsNamingTheFile) {
     for (const BadFile& f : badFiles()) {
         SCOPED_TRACE(f.name);
-        PngPicture p;
+        DecodedPicture p;
         std::string error;
         EXPECT_FALSE(decodePng(f.bytes.data(), f.bytes.size(), f.name, p, error));
         EXPECT_EQ(error.rfind(std::string(f.name) + ": ", 0), 0u) << error;

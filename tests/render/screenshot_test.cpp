@@ -1,11 +1,17 @@
 // Screenshots and pictures on disk: the final frame is written upright at the screen's size, a PNG
-// loads back at its native size, a headless screen resizes, and a missing file is an error.
+// loads back at its native size, a headless screen resizes, a missing file is an error, and a
+// picture by name is its PNG or, without one, its JPEG (as the web bundle keeps opaque pictures).
 #include <stb_image.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/assets.hpp"
+#include "engine/data/registry.hpp"
+#include "engine/data/resources.hpp"
+#include "engine/render/render_types.hpp"
 #include "render_test_support.hpp"
 
 namespace story_test {
@@ -89,6 +95,50 @@ TEST_F(ScreenshotTest, PngLoadsAtItsNativeSizeAndDrawsUpright) {
     std::ofstream(notPng) << "not a picture";
     EXPECT_EQ(Texture::load(notPng, &error), nullptr);
     EXPECT_NE(error.find("bad.png"), std::string::npos) << error;
+}
+
+TEST_F(ScreenshotTest, APictureByNameIsItsPngElseItsJpeg) {
+    const std::filesystem::path root = std::filesystem::path(tempPath("x")).parent_path() / "assets";
+    std::filesystem::create_directories(root / "art");
+    // 8 x 4 of one colour: JPEG's blocks keep a flat colour within a step or two.
+    auto writeJpeg = [](const std::filesystem::path& path, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgb;
+        for (int i = 0; i < 8 * 4; ++i) rgb.insert(rgb.end(), {r, g, b});
+        return stbi_write_jpg(path.c_str(), 8, 4, 3, rgb.data(), 95) != 0;
+    };
+    ASSERT_TRUE(writeJpeg(root / "art/opaque.jpg", 255, 0, 0));
+    ASSERT_TRUE(writeJpeg(root / "art/both.jpg", 255, 0, 0));
+    PixelImage green;
+    green.width = 8;
+    green.height = 4;
+    for (int i = 0; i < 8 * 4; ++i) green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
+    ASSERT_TRUE(Screenshot::writePng((root / "art/both.png").string(), green));
+
+    const std::string oldRoot = Assets::root();
+    Assets::setRoot(root.string());
+    TypeRegistry types;
+    registerRenderTypes(types);
+    auto& resources = world->service<Resources>();
+    resources.setTypes(types);
+    Texture* jpeg = resources.get<Texture>("art/opaque");
+    Texture* png = resources.get<Texture>("art/both");
+    Texture* none = resources.get<Texture>("art/missing");
+    Assets::setRoot(oldRoot);
+    ASSERT_NE(jpeg, nullptr) << resources.lastError();
+    ASSERT_NE(png, nullptr) << resources.lastError();
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(jpeg->path(), (root / "art/opaque.jpg").string());
+    EXPECT_EQ(png->path(), (root / "art/both.png").string());
+    EXPECT_EQ(jpeg->width(), 8);
+    EXPECT_EQ(jpeg->height(), 4);
+
+    makeCamera();
+    makeCanvas();
+    addImage(canvas->node(), {-20, 0}, {16, 16}, Color::white(), jpeg);
+    addImage(canvas->node(), {20, 0}, {16, 16}, Color::white(), png);
+    PixelImage img = frame();
+    EXPECT_TRUE(near(atCanvas(img, {-20, 0}), {1, 0, 0, 1}, 0.03f));
+    EXPECT_TRUE(near(atCanvas(img, {20, 0}), {0, 1, 0, 1}));
 }
 
 // A run that draws now and then keeps a picture only while drawn frames use it: read from its
