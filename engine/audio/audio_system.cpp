@@ -13,8 +13,8 @@
 namespace engine {
 namespace {
 uint64_t voiceKey(uint32_t source, uint32_t slot) { return (static_cast<uint64_t>(source) << 32) | slot; }
-// A few milliseconds of a frame: a 50 s song decodes in a second or two of frames at 30 fps,
-// far ahead of its playing.
+// A few milliseconds of a frame: a 50 s song decodes in a few seconds of frames at 30 fps, many
+// times faster than it plays.
 constexpr double kDecodeSliceSeconds = 0.004;
 }  // namespace
 
