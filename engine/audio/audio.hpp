@@ -9,5 +9,7 @@
 #include "engine/audio/audio_stream.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/audio_types.hpp"
+#include "engine/audio/clip_decoding.hpp"
+#include "engine/audio/clip_pcm.hpp"
 #include "engine/audio/virtual_audio_device.hpp"
 #include "engine/audio/wav_writer.hpp"

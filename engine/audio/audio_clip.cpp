@@ -5,14 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <numeric>
 
+#include "engine/audio/clip_decoding.hpp"
+#include "engine/audio/resampler.hpp"
 #include "engine/audio/vorbis_decode.hpp"
 
 namespace engine {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t u32(const uint8_t* p) {
@@ -102,24 +101,6 @@ WavFile readWav(const std::vector<uint8_t>& b, const std::string& name) {
         pos = body + size + (size & 1);  // chunks are padded to an even size
     }
     throw AudioError(name, haveFormat ? "truncated: no data chunk" : "truncated: no format or data chunk");
-}
-
-ClipPcm wavSamples(const std::vector<uint8_t>& b, const WavFile& w) {
-    ClipPcm out;
-    out.channels = w.header.channels;
-    out.frames = w.header.sourceFrames;
-    out.samples.resize(static_cast<size_t>(out.frames) * out.channels);
-    const uint8_t* d = b.data() + w.dataOffset;
-    for (size_t i = 0; i < out.samples.size(); ++i) {
-        if (w.pcm16) {
-            out.samples[i] = static_cast<int16_t>(u16(d + 2 * i)) / 32768.0f;
-        } else {
-            float v;
-            std::memcpy(&v, d + 4 * i, 4);
-            out.samples[i] = detail::cleanSample(v);
-        }
-    }
-    return out;
 }
 
 // The checksum of an Ogg page: CRC-32 with the polynomial 0x04c11db7, most significant bit first,
@@ -218,30 +199,6 @@ ClipHeader readOgg(const std::vector<uint8_t>& b, const std::string& name) {
     return h;
 }
 
-// A Blackman-windowed sinc, tabulated once over its zero crossings so resampling needs no sin() per tap.
-struct SincTable {
-    static constexpr int kCrossings = 16;
-    static constexpr int kSteps = 512;
-    std::vector<float> values;
-    SincTable() {
-        values.resize(kCrossings * kSteps + 2);
-        for (size_t i = 0; i < values.size(); ++i) {
-            const double u = static_cast<double>(i) / kSteps;
-            const double x = std::min(1.0, u / kCrossings);
-            const double w = 0.42 + 0.5 * std::cos(kPi * x) + 0.08 * std::cos(2 * kPi * x);
-            const double s = u == 0 ? 1.0 : std::sin(kPi * u) / (kPi * u);
-            values[i] = static_cast<float>(u >= kCrossings ? 0.0 : s * w);
-        }
-    }
-    float at(double u) const {
-        const double k = u * kSteps;
-        const size_t i = static_cast<size_t>(k);
-        if (i + 1 >= values.size()) return 0;
-        const float f = static_cast<float>(k - static_cast<double>(i));
-        return values[i] + (values[i + 1] - values[i]) * f;
-    }
-};
-
 }  // namespace
 
 std::vector<uint8_t> readClipFile(const std::string& path) {
@@ -269,93 +226,131 @@ ClipHeader readClipHeader(const std::vector<uint8_t>& bytes, const std::string& 
 
 ClipHeader readClipFileHeader(const std::string& path) { return readClipHeader(readClipFile(path), path); }
 
-DecodedAudio decodeAudio(const std::vector<uint8_t>& bytes, const std::string& name) {
-    const ClipHeader header = readClipHeader(bytes, name);
-    DecodedAudio d;
-    d.sourceRate = header.sourceRate;
-    if (header.format == ClipHeader::Format::Wav)
-        d.pcm = wavSamples(bytes, readWav(bytes, name));
+ClipReader::ClipReader(std::vector<uint8_t> bytes, std::string name)
+    : bytes_(std::move(bytes)), name_(std::move(name)), header_(readClipHeader(bytes_, name_)) {
+    if (header_.format == ClipHeader::Format::Wav) {
+        const WavFile w = readWav(bytes_, name_);
+        wavPcm16_ = w.pcm16;
+        wavData_ = w.dataOffset;
+    } else {
+        if (header_.sourceFrames == 0) throw AudioError(name_, "the Vorbis stream holds no audio");
+        vorbis_ = std::make_unique<detail::VorbisStream>(bytes_, name_, header_);
+    }
+    frames_ = header_.frames();
+    if (header_.sourceRate != kMixerRate)
+        resampler_ = std::make_unique<Resampler>(header_.channels, header_.sourceRate, kMixerRate,
+                                                 header_.sourceFrames);
+}
+
+ClipReader::~ClipReader() = default;
+
+bool ClipReader::read(std::vector<float>& out) {
+    if (given_ >= frames_) return false;
+    constexpr int64_t kPieceFrames = 16384;
+    const int ch = header_.channels;
+    const int64_t left = header_.sourceFrames - sourceRead_;
+    piece_.clear();
+    int64_t got = 0;
+    if (vorbis_) {
+        got = left > 0 ? vorbis_->read(piece_) : 0;
+        if (got == 0) {  // the stream ended early: silence for the rest of what it declared
+            got = std::min(kPieceFrames, left);
+            piece_.assign(static_cast<size_t>(got * ch), 0.0f);
+        }
+        got = std::min(got, left);  // the last packet may run a little past the declared end
+        piece_.resize(static_cast<size_t>(got * ch));
+    } else {
+        got = std::min(kPieceFrames, left);
+        piece_.resize(static_cast<size_t>(got * ch));
+        const size_t first = static_cast<size_t>(sourceRead_ * ch);
+        const uint8_t* d = bytes_.data() + wavData_;
+        for (size_t i = 0; i < piece_.size(); ++i) {
+            if (wavPcm16_) {
+                piece_[i] = static_cast<int16_t>(u16(d + 2 * (first + i))) / 32768.0f;
+            } else {
+                float v;
+                std::memcpy(&v, d + 4 * (first + i), 4);
+                piece_[i] = detail::cleanSample(v);
+            }
+        }
+    }
+    sourceRead_ += got;
+    const size_t before = out.size();
+    if (resampler_)
+        resampler_->push(piece_.data(), got, out);
     else
-        d.pcm = detail::decodeVorbis(bytes, name, header, int64_t{kMaxClipSeconds} * header.sourceRate);
-    if (d.sourceRate != kMixerRate) d.pcm = resampleAudio(d.pcm, d.sourceRate, kMixerRate);
+        out.insert(out.end(), piece_.begin(), piece_.end());
+    given_ += static_cast<int64_t>(out.size() - before) / ch;
+    return true;
+}
+
+DecodedAudio decodeAudio(const std::vector<uint8_t>& bytes, const std::string& name) {
+    ClipReader reader(bytes, name);
+    DecodedAudio d;
+    d.sourceRate = reader.header().sourceRate;
+    d.pcm.channels = reader.channels();
+    d.pcm.frames = reader.frames();
+    d.pcm.samples.reserve(static_cast<size_t>(d.pcm.frames * d.pcm.channels));
+    while (reader.read(d.pcm.samples)) {}
     return d;
 }
 
 DecodedAudio decodeAudioFile(const std::string& path) { return decodeAudio(readClipFile(path), path); }
 
-ClipPcm resampleAudio(const ClipPcm& in, int fromRate, int toRate) {
+FloatPcm resampleAudio(const FloatPcm& in, int fromRate, int toRate) {
     if (fromRate == toRate || in.frames == 0) return in;
-    static const SincTable table;
-    // Below the lower of the two Nyquist limits, with a little room for the filter's slope.
-    const double cutoff = std::min(1.0, static_cast<double>(toRate) / fromRate) * 0.95;
-    const int reach =
-        static_cast<int>(std::ceil(SincTable::kCrossings / cutoff)) + 1;  // input frames each side
-    const int taps = 2 * reach;
-    // Output frame j lies at input frame j * step / phases; its fraction repeats every `phases`
-    // frames, so the weights for each fraction are worked out once (unless the rates share little).
-    const int64_t common = std::gcd(fromRate, toRate);
-    const int64_t phases = toRate / common, step = fromRate / common;
-    const bool tabulate = phases <= 4096;
-    std::vector<float> weights(static_cast<size_t>((tabulate ? phases : 1) * taps));
-    auto fill = [&](float* w, int64_t phase) {
-        const double frac = static_cast<double>(phase) / static_cast<double>(phases);
-        for (int k = 0; k < taps; ++k)
-            w[k] = table.at(std::fabs(static_cast<double>(k - reach + 1) - frac) * cutoff);
-    };
-    if (tabulate)
-        for (int64_t r = 0; r < phases; ++r) fill(&weights[static_cast<size_t>(r * taps)], r);
-
-    const int ch = in.channels;
-    ClipPcm out;
-    out.channels = ch;
-    out.frames = (in.frames * toRate + fromRate - 1) / fromRate;
-    out.samples.assign(static_cast<size_t>(out.frames) * ch, 0.0f);
-    const float* src = in.samples.data();
-    for (int64_t j = 0; j < out.frames; ++j) {
-        const int64_t position = j * step;
-        const int64_t phase = position % phases;
-        float* w = &weights[tabulate ? static_cast<size_t>(phase * taps) : 0];
-        if (!tabulate) fill(w, phase);
-        const int64_t first = position / phases - reach + 1;
-        const int kFrom = static_cast<int>(std::max<int64_t>(0, -first));
-        const int kTo = static_cast<int>(std::min<int64_t>(taps, in.frames - first));
-        float acc[2] = {0, 0};
-        float sum = 0;
-        for (int k = kFrom; k < kTo; ++k) {
-            const float* frame = src + (first + k) * ch;
-            sum += w[k];
-            acc[0] += w[k] * frame[0];
-            if (ch == 2) acc[1] += w[k] * frame[1];
-        }
-        // Normalising by the summed weights keeps a constant level exact, also near the ends.
-        const float norm = sum > 1e-6f ? 1.0f / sum : 0.0f;
-        for (int c = 0; c < ch; ++c) out.samples[static_cast<size_t>(j * ch + c)] = acc[c] * norm;
-    }
+    Resampler resampler(in.channels, fromRate, toRate, in.frames);
+    FloatPcm out;
+    out.channels = in.channels;
+    out.frames = resampler.outputFrames();
+    out.samples.reserve(static_cast<size_t>(out.frames * out.channels));
+    resampler.push(in.samples.data(), in.frames, out.samples);
     return out;
 }
 
-AudioClip::AudioClip(std::string name, ClipPcm pcm, int sourceRate)
-    : name_(std::move(name)),
-      pcm_(std::make_shared<const ClipPcm>(std::move(pcm))),
-      sourceRate_(sourceRate) {}
+AudioClip::AudioClip(std::string name, std::shared_ptr<ClipPcm> pcm, int sourceRate,
+                     std::unique_ptr<ClipDecoding> decoding)
+    : name_(std::move(name)), pcm_(std::move(pcm)), sourceRate_(sourceRate), decoding_(std::move(decoding)) {}
+
+AudioClip::~AudioClip() = default;
+
+std::unique_ptr<AudioClip> AudioClip::open(std::string name, const std::string& path) {
+    auto reader = std::make_unique<ClipReader>(readClipFile(path), path);
+    const int sourceRate = reader->header().sourceRate;
+    auto pcm = std::make_shared<ClipPcm>(reader->channels(), reader->frames());
+    // A WAV is a copy: done before the clip is handed out. Vorbis is real work, done meanwhile.
+    if (reader->header().format == ClipHeader::Format::Wav) {
+        decodeWhole(*reader, *pcm);
+        return std::make_unique<AudioClip>(std::move(name), std::move(pcm), sourceRate);
+    }
+    auto decoding = std::make_unique<ClipDecoding>(std::move(reader), pcm);
+    return std::make_unique<AudioClip>(std::move(name), std::move(pcm), sourceRate, std::move(decoding));
+}
 
 AudioClip* AudioClip::load(const std::string& path) {
-    DecodedAudio d = decodeAudioFile(path);
-    return makeObject<AudioClip>(path, std::move(d.pcm), d.sourceRate);
+    std::unique_ptr<AudioClip> clip = open(path, path);
+    AudioClip* raw = clip.get();
+    detail::adoptLooseObject(std::move(clip));
+    return raw;
 }
 
 AudioClip* AudioClip::fromSamples(std::string name, std::vector<float> interleaved, int channels,
                                   int sampleRate) {
     if (channels < 1 || channels > 2) throw AudioError(name, "clips are mono or stereo");
     if (sampleRate <= 0) throw AudioError(name, "the sample rate must be positive");
-    ClipPcm pcm;
-    pcm.channels = channels;
-    pcm.frames = static_cast<int64_t>(interleaved.size() / channels);
-    interleaved.resize(static_cast<size_t>(pcm.frames) * channels);
+    FloatPcm in;
+    in.channels = channels;
+    in.frames = static_cast<int64_t>(interleaved.size() / channels);
+    interleaved.resize(static_cast<size_t>(in.frames) * channels);
     for (float& s : interleaved) s = detail::cleanSample(s);
-    pcm.samples = std::move(interleaved);
-    if (sampleRate != kMixerRate) pcm = resampleAudio(pcm, sampleRate, kMixerRate);
+    in.samples = std::move(interleaved);
+    const FloatPcm at = resampleAudio(in, sampleRate, kMixerRate);
+    auto pcm = std::make_shared<ClipPcm>(channels, at.frames);
+    pcm->append(at.samples.data(), at.frames);
+    pcm->finish();
     return makeObject<AudioClip>(std::move(name), std::move(pcm), sampleRate);
 }
+
+void AudioClip::waitUntilDecoded() const { awaitClipSamples(*pcm_, pcm_->frames()); }
 
 }  // namespace engine

@@ -38,7 +38,11 @@ void VirtualAudioDevice::frame(const FrameClock& clock) {
     const int64_t frames = counter_.next(clock, kMixerRate);
     block_.assign(static_cast<size_t>(std::max<int64_t>(0, frames)) * AudioStream::kChannels, 0.0f);
     if (frames <= 0) return;
-    if (stream_) stream_->render(block_.data(), static_cast<int>(frames));
+    if (stream_) {
+        // A clip still decoding is waited for, so what is mixed never depends on how fast that went.
+        stream_->awaitSamples(static_cast<int>(frames));
+        stream_->render(block_.data(), static_cast<int>(frames));
+    }
     framesMixed_ += frames;
     if (writer_) writer_->write(block_.data(), frames);
     if (capturing_) captured_.insert(captured_.end(), block_.begin(), block_.end());

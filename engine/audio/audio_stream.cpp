@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+
+#include "engine/audio/clip_decoding.hpp"
 
 namespace engine {
 
@@ -47,39 +50,59 @@ void AudioStream::mixVoice(Live& v, float* out, int frames) const {
     const float from = v.appliedGain;
     const int ramp = from == target ? 0 : std::min(frames, kRampFrames);
     v.appliedGain = target;
-    if (v.finished || pcm.frames <= 0) {
+    const int64_t length = pcm.frames();
+    if (v.finished || length <= 0) {
         v.finished = true;
         return;
     }
-    if (v.voice.loop) v.position %= pcm.frames;
-    const float* s = pcm.samples.data();
-    const bool stereo = pcm.channels == 2;
+    if (v.voice.loop) v.position %= length;
+    // What is decoded; a frame past it waits for the decoder. Read once, so the block mixes from
+    // one consistent view.
+    const int64_t ready = pcm.ready();
+    const int16_t* s = pcm.samples();
+    const bool stereo = pcm.channels() == 2;
     int i = 0;
     while (i < frames) {
-        if (v.position >= pcm.frames) {
+        if (v.position >= length) {
             if (!v.voice.loop) break;
             v.position = 0;
         }
-        const int chunk = static_cast<int>(std::min<int64_t>(frames - i, pcm.frames - v.position));
-        const float* src = s + v.position * pcm.channels;
+        const int chunk = static_cast<int>(std::min<int64_t>(frames - i, ready - v.position));
+        if (chunk <= 0) break;  // not decoded yet: the voice goes on from here in a later block
+        const int16_t* src = s + v.position * pcm.channels();
         float* dst = out + 2 * i;
         for (int k = 0; k < chunk; ++k) {
             const int t = i + k;
             const float g = t < ramp ? from + (target - from) * static_cast<float>(t + 1) / ramp : target;
-            const float l = stereo ? src[2 * k] : src[k];
-            const float r = stereo ? src[2 * k + 1] : l;
+            const float l = ClipPcm::toFloat(stereo ? src[2 * k] : src[k]);
+            const float r = stereo ? ClipPcm::toFloat(src[2 * k + 1]) : l;
             dst[2 * k] += g * l;
             dst[2 * k + 1] += g * r;
         }
         i += chunk;
         v.position += chunk;
     }
-    if (v.position >= pcm.frames) {
+    if (v.position >= length) {
         if (v.voice.loop)
-            v.position %= pcm.frames;
+            v.position %= length;
         else
             v.finished = true;
     }
+}
+
+void AudioStream::awaitSamples(int frames) const {
+    std::vector<std::pair<std::shared_ptr<const ClipPcm>, int64_t>> wanted;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Live& v : voices_) {
+            const ClipPcm& pcm = *v.voice.pcm;
+            if (v.finished || pcm.complete() || pcm.frames() <= 0) continue;
+            const int64_t at = v.voice.loop ? v.position % pcm.frames() : v.position;
+            wanted.emplace_back(v.voice.pcm, std::min(pcm.frames(), at + frames));
+        }
+    }
+    // Outside the lock: the decoder does not need it, and nothing else renders meanwhile.
+    for (const auto& [pcm, until] : wanted) awaitClipSamples(*pcm, until);
 }
 
 void AudioStream::render(float* out, int frames) {

@@ -1,7 +1,10 @@
 // The mixed stream that a device pulls sound from. Once per frame AudioSystem publishes the voices
 // that sound now (main thread); the device renders blocks of stereo float samples from them, maybe
 // on its own audio thread, and play positions advance by what it renders. One mutex guards both
-// sides. Story code never uses this directly: it plays AudioSources.
+// sides. Clips hold 16-bit samples, made floats as they are mixed. A voice whose clip is still
+// decoding plays what is in place and then waits where it is, without a gap in the sound, until
+// more arrives; it never reads past what is decoded. Story code never uses this directly: it
+// plays AudioSources.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,9 @@ public:
     void publish(std::vector<MixVoice> voices, std::vector<float> groupGains);
     /// Mixes `frames` stereo frames into `out` (overwriting it) and advances the voices.
     void render(float* out, int frames);
+    /// Waits until every voice's clip holds what the next `frames` frames will mix. Called by a
+    /// device that mixes on the publishing thread (the virtual one), between publish() and render().
+    void awaitSamples(int frames) const;
     /// The voices' positions after everything rendered so far.
     std::vector<VoiceState> states() const;
     /// Frames rendered since the stream was made.

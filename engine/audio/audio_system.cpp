@@ -6,12 +6,16 @@
 #include <unordered_map>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/clip_decoding.hpp"
 #include "engine/audio/virtual_audio_device.hpp"
 #include "engine/core/assets.hpp"
 
 namespace engine {
 namespace {
 uint64_t voiceKey(uint32_t source, uint32_t slot) { return (static_cast<uint64_t>(source) << 32) | slot; }
+// A few milliseconds of a frame: a 50 s song decodes in a few seconds of frames at 30 fps, many
+// times faster than it plays.
+constexpr double kDecodeSliceSeconds = 0.004;
 }  // namespace
 
 AudioSystem::AudioSystem(World& world) : world_(world), device_(std::make_unique<VirtualAudioDevice>()) {
@@ -58,6 +62,9 @@ void AudioSystem::remove(AudioSource* source) {
 }
 
 void AudioSystem::publish() {
+    // Where clips cannot decode on threads of their own, a slice of every frame decodes them.
+    ClipDecoding::decodeSlices(kDecodeSliceSeconds);
+
     std::vector<float> gains(mixer_.groupCount());
     for (size_t i = 0; i < gains.size(); ++i) gains[i] = mixer_.groupGain(static_cast<int>(i));
 

@@ -2,6 +2,7 @@
 // groups into the device. Once per frame, after the end-of-frame destructions
 // (FramePhase::AfterEndOfFrame), it publishes what plays now and lets the device mix; so a source
 // made and destroyed within one frame is never heard, and mixer changes apply from that frame on.
+// Without threads (the web), it also gives clips on their way a slice of the frame to decode in.
 // The mixer comes from assets/audio/mixer.json when there is one; the device is the virtual one
 // until the program sets another (the SDL device for windowed runs, the null device without sound).
 #pragma once

@@ -6,16 +6,27 @@
 namespace engine {
 
 void registerAudioTypes(TypeRegistry& r) {
-    // Clips are decoded when loaded, so --check finds a truncated or foreign file, not only a missing one.
+    // Loading checks a clip's whole file (a truncated or foreign one is an error, not only a missing
+    // one); an Ogg clip's audio decodes after that, so --check decodes every clip too.
     r.resource<AudioClip>("AudioClip")
         .extensions({".wav", ".ogg"})
         .load([](const ResourceFile& f, std::string& error) -> std::unique_ptr<AudioClip> {
             try {
-                DecodedAudio d = decodeAudioFile(f.path);
-                return std::make_unique<AudioClip>(f.name, std::move(d.pcm), d.sourceRate);
+                return AudioClip::open(f.name, f.path);
             } catch (const AudioError& e) {
                 error = e.what();
                 return nullptr;
+            }
+        })
+        .checkFile([](const ResourceFile& f, std::string& error) {
+            try {
+                decodeAudioFile(f.path);
+                return true;
+            } catch (const AudioError& e) {
+                std::string why = e.what();
+                if (why.rfind(f.path + ": ", 0) == 0) why.erase(0, f.path.size() + 2);
+                error = "does not decode: " + why;
+                return false;
             }
         });
     r.add<AudioSource>("AudioSource")

@@ -1,5 +1,7 @@
 // The device of headless runs and tests: each frame it mixes exactly sampleRate x frame time
-// sample frames from the stream, on the calling thread, so what would be heard is measurable.
+// sample frames from the stream, on the calling thread, so what would be heard is measurable. It
+// waits for the samples of clips still decoding (AudioStream::awaitSamples), so the same run mixes
+// the same sound every time.
 // writeTo() streams everything mixed into a WAV file (stereo, 48 kHz); startCapture() keeps it
 // in memory for tests. It plays nothing through speakers.
 #pragma once

@@ -13,7 +13,8 @@
 //   way is an error before stb_vorbis sees it; a crafted one is not caught.
 //
 // Both stop at the length the last page declares, which readClipHeader checked against the limits,
-// so a stream cannot decode to more than it said.
+// so a stream cannot decode to more than it said. Both decode from the file's bytes in memory, a
+// few packets a read, so a clip can decode in the background or in slices.
 #include "engine/audio/vorbis_decode.hpp"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ namespace {
 // The last packet may end past the last page's position by less than a block; decoders trim it,
 // this leaves room for one that does not.
 constexpr int64_t kSlackFrames = 8192;
+// What one read() decodes at least (unless the stream ends): a few milliseconds of work.
+constexpr int64_t kPieceFrames = 4096;
 
 void checkLength(int64_t frames, int64_t limit, const std::string& name) {
     if (frames > limit)
@@ -88,76 +91,110 @@ std::string describe(long code) {
     }
 }
 
-struct VorbisFile {
-    OggVorbis_File file{};
-    bool open = false;
-    ~VorbisFile() {
-        if (open) ov_clear(&file);
-    }
-};
-
 #endif
 
 }  // namespace
 
-ClipPcm decodeVorbis(const std::vector<uint8_t>& bytes, const std::string& name, const ClipHeader& header,
-                     int64_t maxFrames) {
-    const int64_t limit = std::min(maxFrames, header.sourceFrames + kSlackFrames);
-    const int channels = header.channels;
-    ClipPcm out;
-    out.channels = channels;
 #ifdef STORY_OGG_VORBISFILE
-    Memory memory{bytes.data(), bytes.size(), 0};
+
+struct VorbisStream::Decoder {
+    Memory memory;
+    OggVorbis_File file{};
+    bool open = false;
+    ~Decoder() {
+        if (open) ov_clear(&file);
+    }
+};
+
+VorbisStream::VorbisStream(const std::vector<uint8_t>& bytes, const std::string& name,
+                           const ClipHeader& header)
+    : decoder_(std::make_unique<Decoder>()),
+      name_(name),
+      channels_(header.channels),
+      limit_(std::min(int64_t{kMaxClipSeconds} * header.sourceRate, header.sourceFrames + kSlackFrames)) {
+    decoder_->memory = Memory{bytes.data(), bytes.size(), 0};
     const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
-    VorbisFile vf;
     // On failure the library clears the file itself.
-    if (int r = ov_open_callbacks(&memory, &vf.file, nullptr, 0, callbacks); r < 0)
+    if (int r = ov_open_callbacks(&decoder_->memory, &decoder_->file, nullptr, 0, callbacks); r < 0)
         throw AudioError(name, "an Ogg file, but not readable Vorbis audio (" + describe(r) + ")");
-    vf.open = true;
-    const vorbis_info* info = ov_info(&vf.file, -1);
-    if (ov_streams(&vf.file) != 1 || !info || info->channels != channels || info->rate != header.sourceRate)
+    decoder_->open = true;
+    const vorbis_info* info = ov_info(&decoder_->file, -1);
+    if (ov_streams(&decoder_->file) != 1 || !info || info->channels != channels_ ||
+        info->rate != header.sourceRate)
         throw AudioError(name, "damaged: the stream does not match its identification header");
-    for (;;) {
+}
+
+int64_t VorbisStream::read(std::vector<float>& out) {
+    int64_t added = 0;
+    while (added < kPieceFrames) {
         float** pcm = nullptr;
         int section = 0;
-        const long got = ov_read_float(&vf.file, &pcm, 4096, &section);
+        const long got = ov_read_float(&decoder_->file, &pcm, 4096, &section);
         if (got == 0) break;
-        if (got < 0) throw AudioError(name, "damaged: " + describe(got));
-        if (section != 0) throw AudioError(name, "holds more than one stream; one Vorbis stream is read");
-        checkLength(out.frames + got, limit, name);
-        const size_t at = out.samples.size();
-        out.samples.resize(at + static_cast<size_t>(got) * channels);
+        if (got < 0) throw AudioError(name_, "damaged: " + describe(got));
+        if (section != 0) throw AudioError(name_, "holds more than one stream; one Vorbis stream is read");
+        checkLength(frames_ + added + got, limit_, name_);
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(got) * channels_);
         for (long i = 0; i < got; ++i)
-            for (int c = 0; c < channels; ++c)
-                out.samples[at + static_cast<size_t>(i) * channels + c] = cleanSample(pcm[c][i]);
-        out.frames += got;
+            for (int c = 0; c < channels_; ++c)
+                out[at + static_cast<size_t>(i) * channels_ + c] = cleanSample(pcm[c][i]);
+        added += got;
     }
+    return finishRead(added);
+}
+
 #else
+
+struct VorbisStream::Decoder {
+    stb_vorbis* vorbis = nullptr;
+    std::vector<float> block;
+    ~Decoder() {
+        if (vorbis) stb_vorbis_close(vorbis);
+    }
+};
+
+VorbisStream::VorbisStream(const std::vector<uint8_t>& bytes, const std::string& name,
+                           const ClipHeader& header)
+    : decoder_(std::make_unique<Decoder>()),
+      name_(name),
+      channels_(header.channels),
+      limit_(std::min(int64_t{kMaxClipSeconds} * header.sourceRate, header.sourceFrames + kSlackFrames)) {
     int error = 0;
-    std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> v(
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr),
-        stb_vorbis_close);
-    if (!v)
+    decoder_->vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!decoder_->vorbis)
         throw AudioError(
             name, "an Ogg file, but not readable Vorbis audio (decoder error " + std::to_string(error) + ")");
-    const stb_vorbis_info info = stb_vorbis_get_info(v.get());
-    if (info.channels != channels || static_cast<int>(info.sample_rate) != header.sourceRate)
+    const stb_vorbis_info info = stb_vorbis_get_info(decoder_->vorbis);
+    if (info.channels != channels_ || static_cast<int>(info.sample_rate) != header.sourceRate)
         throw AudioError(name, "damaged: the stream does not match its identification header");
-    std::vector<float> block(4096 * static_cast<size_t>(channels));
-    for (;;) {
-        const int got = stb_vorbis_get_samples_float_interleaved(v.get(), channels, block.data(),
+    decoder_->block.resize(4096 * static_cast<size_t>(channels_));
+}
+
+int64_t VorbisStream::read(std::vector<float>& out) {
+    int64_t added = 0;
+    std::vector<float>& block = decoder_->block;
+    while (added < kPieceFrames) {
+        const int got = stb_vorbis_get_samples_float_interleaved(decoder_->vorbis, channels_, block.data(),
                                                                  static_cast<int>(block.size()));
         if (got <= 0) break;
-        checkLength(out.frames + got, limit, name);
-        const size_t at = out.samples.size();
-        out.samples.resize(at + static_cast<size_t>(got) * channels);
-        for (size_t i = 0; i < static_cast<size_t>(got) * channels; ++i)
-            out.samples[at + i] = cleanSample(block[i]);
-        out.frames += got;
+        checkLength(frames_ + added + got, limit_, name_);
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(got) * channels_);
+        for (size_t i = 0; i < static_cast<size_t>(got) * channels_; ++i) out[at + i] = cleanSample(block[i]);
+        added += got;
     }
+    return finishRead(added);
+}
+
 #endif
-    if (out.frames == 0) throw AudioError(name, "the Vorbis stream holds no audio");
-    return out;
+
+VorbisStream::~VorbisStream() = default;
+
+int64_t VorbisStream::finishRead(int64_t added) {
+    frames_ += added;
+    if (added == 0 && frames_ == 0) throw AudioError(name_, "the Vorbis stream holds no audio");
+    return added;
 }
 
 }  // namespace engine::detail

@@ -1,5 +1,6 @@
 // What the build made in <build>/assets/audio: every clip the story plays is there, decodes, and
-// has a sensible length; songs loop without a jump; the quotes' texts are what the story asks.
+// has a sensible length; songs loop without a jump and sound as their source renders them; the
+// quotes' texts are what the story asks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "engine/audio/audio.hpp"
+#include "tests/audio/audio_fixtures.hpp"
+#include "tools/audio/song.hpp"
 
 using namespace engine;
 
@@ -20,7 +23,7 @@ const std::string kSources = std::string(STORY_SOURCE_DIR) + "/assets/audio/";
 TEST(BuiltAudio, SongsAreSeamlessLoopsOfThirtyToSixtySeconds) {
     for (const char* song : {"home", "chapter12", "chapter3", "chapter4", "chapter5"}) {
         SCOPED_TRACE(song);
-        const DecodedAudio d = decodeAudioFile(kBuilt + "music/" + song + ".wav");
+        const DecodedAudio d = decodeAudioFile(kBuilt + "music/" + song + ".ogg");
         ASSERT_EQ(d.pcm.channels, 2);
         const double seconds = static_cast<double>(d.pcm.frames) / kMixerRate;
         EXPECT_GE(seconds, 30.0);
@@ -41,6 +44,34 @@ TEST(BuiltAudio, SongsAreSeamlessLoopsOfThirtyToSixtySeconds) {
     }
 }
 
+TEST(BuiltAudio, ASongAsOggVorbisSoundsAsItsSourceRenders) {
+    // What the tool rendered before encoding: the same song made again here.
+    const synth::Song song = synth::loadSong(kSources + "music/home.json");
+    const std::vector<float> source = synth::renderSong(song);
+    const DecodedAudio d = decodeAudioFile(kBuilt + "music/home.ogg");
+    ASSERT_EQ(d.sourceRate, kMixerRate);
+    ASSERT_EQ(d.pcm.channels, 2);
+    ASSERT_EQ(d.pcm.samples.size(), source.size());  // to the frame
+    // Lossy, but close: what the encoding changed is far under the music, in either channel, and
+    // the level is the source's. (A shifted, wrong-channel or noisy decode is as loud as the music.)
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        std::vector<float> error(source.size() / 2);
+        for (size_t i = 0; i < error.size(); ++i) error[i] = d.pcm.samples[2 * i + c] - source[2 * i + c];
+        const double level = fixtures::rms(source, 2, c), decoded = fixtures::rms(d.pcm.samples, 2, c);
+        EXPECT_LT(20 * std::log10(fixtures::rms(error) / level), -25.0);
+        EXPECT_NEAR(20 * std::log10(decoded / level), 0.0, 0.2);
+    }
+    // The clip the engine plays holds the same, as 16-bit samples.
+    AudioClip* clip = AudioClip::load(kBuilt + "music/home.ogg");
+    EXPECT_EQ(clip->samples(), d.pcm.frames);
+    clip->waitUntilDecoded();
+    const int16_t* held = clip->pcm()->samples();
+    for (size_t i = 0; i < d.pcm.samples.size(); ++i)
+        ASSERT_EQ(held[i], ClipPcm::toSample(d.pcm.samples[i])) << i;
+    destroyNow(clip);
+}
+
 TEST(BuiltAudio, EveryChapterHasASpokenQuoteOfItsText) {
     bool question = false;
     for (int chapter = 1; chapter <= 5; ++chapter) {
@@ -52,7 +83,7 @@ TEST(BuiltAudio, EveryChapterHasASpokenQuoteOfItsText) {
         EXPECT_GE(text.size(), 40u);
         EXPECT_LE(text.size(), 110u);
         question = question || text.find('?') != std::string::npos;
-        const DecodedAudio d = decodeAudioFile(kBuilt + "quotes/" + name + ".wav");
+        const DecodedAudio d = decodeAudioFile(kBuilt + "quotes/" + name + ".ogg");
         EXPECT_EQ(d.pcm.channels, 1);
         // Spoken calmly: roughly 10 to 16 characters a second.
         const double seconds = static_cast<double>(d.pcm.frames) / kMixerRate;

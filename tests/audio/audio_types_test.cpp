@@ -9,6 +9,7 @@
 #include "engine/core/core.hpp"
 #include "engine/data/data.hpp"
 #include "tests/audio/audio_fixtures.hpp"
+#include "tests/support/ogg_pages.hpp"
 
 using namespace engine;
 
@@ -75,6 +76,21 @@ TEST_F(AudioDataTest, ClipsLoadByNameAndBadOnesAreReportedWithTheirFile) {
         AudioClip* ogg = res.get<AudioClip>("audio/tone44");
         ASSERT_NE(ogg, nullptr) << res.lastError();
         EXPECT_EQ(ogg->sourceSampleRate(), 44100);
+        // Damage that only decoding finds loads (the clip plays silent), and the validator decodes
+        // every clip to find it.
+        fixtures::writeFile(root + "/audio/silent.ogg",
+                            fixtures::withoutAudio(fixtures::readFile(STORY_OGG_FIXTURE)));
+        testing::internal::CaptureStderr();
+        AudioClip* silent = res.get<AudioClip>("audio/silent");
+        EXPECT_NE(silent, nullptr) << res.lastError();
+        if (silent) silent->waitUntilDecoded();
+        testing::internal::GetCapturedStderr();
+        std::string error;
+        EXPECT_TRUE(res.check(typeid(AudioClip), "audio/tone44", error)) << error;
+        EXPECT_FALSE(res.check(typeid(AudioClip), "audio/silent", error));
+        EXPECT_NE(error.find("silent.ogg) does not decode: the Vorbis stream holds no audio"),
+                  std::string::npos)
+            << error;
     }
 
     std::vector<uint8_t> cut = fixtures::wavBytes({}, fixtures::sine(600, 4800));

@@ -1,7 +1,9 @@
-// Decoding clips: every WAV layout that is read, resampling to the mixer's rate, Ogg Vorbis, and a
-// clear error (never a crash) for truncated, damaged, foreign, unsupported and oversized files.
+// Decoding clips: every WAV layout that is read, resampling to the mixer's rate, Ogg Vorbis, the
+// 16-bit samples a clip holds, and a clear error (never a crash) for truncated, damaged, foreign,
+// unsupported and oversized files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -88,9 +90,19 @@ TEST(Clip, LoadedClipReportsItsLengthAndRates) {
 }
 
 TEST(Clip, NonFiniteOrHugeFloatSamplesCannotPoisonAMix) {
-    std::vector<float> s = {0.25f, NAN, INFINITY, -0.5f, 3e38f, -3e38f};
-    DecodedAudio d = decodeAudio(fixtures::wavBytes({3, 3, 1, 48000, 32}, s), "nan.wav");
-    EXPECT_EQ(d.pcm.samples, (std::vector<float>{0.25f, 0, 0, -0.5f, 16, -16}));
+    std::vector<float> s = {0.25f, NAN, INFINITY, -0.5f, 3e38f, -3e38f, 1.5f};
+    const std::vector<uint8_t> wav = fixtures::wavBytes({3, 3, 1, 48000, 32}, s);
+    DecodedAudio d = decodeAudio(wav, "nan.wav");
+    EXPECT_EQ(d.pcm.samples, (std::vector<float>{0.25f, 0, 0, -0.5f, 16, -16, 1.5f}));
+    // A clip holds 16-bit samples: beyond full scale they are clipped there.
+    const std::string path = std::string(STORY_BINARY_DIR) + "/tests/audio/nan.wav";
+    fixtures::writeFile(path, wav);
+    AudioClip* clip = AudioClip::load(path);
+    ASSERT_TRUE(clip->isDecoded());  // a WAV is whole at once
+    const int16_t* held = clip->pcm()->samples();
+    EXPECT_EQ(std::vector<int16_t>(held, held + s.size()),
+              (std::vector<int16_t>{8192, 0, 0, -16384, 32767, -32768, 32767}));
+    destroyNow(clip);
     // The largest floats, resampled (as the fuzzer found them): the sums must not overflow.
     DecodedAudio r =
         decodeAudio(fixtures::wavBytes({3, 3, 1, 8000, 32}, std::vector<float>(400, 3.4e38f)), "huge.wav");
@@ -107,6 +119,13 @@ TEST(Clip, OggVorbisDecodesToTheMixerRate) {
     EXPECT_NEAR(static_cast<double>(d.pcm.frames), 48000.0, 50.0);
     EXPECT_NEAR(frequencyOf(d.pcm.samples, kMixerRate), 440.0, 1.0);
     EXPECT_NEAR(fixtures::rms(d.pcm.samples, 1, 0, 4800), 0.5 / std::sqrt(2.0), 0.01);
+    // As a clip, resampled while it decodes in pieces: the same samples, in 16 bits.
+    AudioClip* clip = AudioClip::load(path);
+    EXPECT_EQ(clip->samples(), d.pcm.frames);  // known before it decoded
+    clip->waitUntilDecoded();
+    for (int64_t i = 0; i < d.pcm.frames; ++i)
+        ASSERT_EQ(clip->pcm()->samples()[i], ClipPcm::toSample(d.pcm.samples[i])) << i;
+    destroyNow(clip);
 }
 
 // Every way a file can be wrong, each with the words its message must carry.
@@ -163,6 +182,7 @@ std::vector<BadFile> badFiles() {
     std::vector<uint8_t> pageMissing = ogg;
     if (pages.size() == 3)  // the identification header; the comments and setup; the audio
         pageMissing.erase(pageMissing.begin() + pages[1], pageMissing.begin() + pages[2]);
+    const std::vector<uint8_t> noAudio = fixtures::withoutAudio(ogg);
     const std::string fixtureDir = std::string(STORY_SOURCE_DIR) + "/tests/fixtures/damaged/";
     const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
@@ -189,6 +209,7 @@ std::vector<BadFile> badFiles() {
         {"flipped_bit.ogg", flipped, "fails its checksum"},
         {"page_missing.ogg", pageMissing, "a page is missing"},
         {"chained.ogg", chained, "more than one stream"},
+        {"no_audio.ogg", noAudio, "holds no audio"},
         {"ogg_rate_4000.ogg",
          editedOgg(ogg, [](auto& b) { b[kIdent + 12] = 4000 & 0xff, b[kIdent + 13] = 4000 >> 8; }),
          "a sample rate of 4000 Hz"},
@@ -228,6 +249,23 @@ TEST(Clip, BadFilesAreClearErrorsNamingTheFile) {
             EXPECT_NE(std::string(e.what()).find(f.says), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(Clip, DamageFoundWhileAClipDecodesIsSaidAndTheRestIsSilent) {
+    ASSERT_FALSE(std::string(STORY_OGG_FIXTURE).empty()) << "the case needs the build's Ogg fixture";
+    const std::string path = std::string(STORY_BINARY_DIR) + "/tests/audio/no_audio.ogg";
+    fixtures::writeFile(path, fixtures::withoutAudio(fixtures::readFile(STORY_OGG_FIXTURE)));
+    testing::internal::CaptureStderr();
+    AudioClip* clip = AudioClip::load(path);  // what loading checks is all in order
+    EXPECT_EQ(clip->samples(), kMixerRate);   // the second its last page declares
+    clip->waitUntilDecoded();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path + ": the Vorbis stream holds no audio; the rest of the clip is silent"),
+              std::string::npos)
+        << said;
+    const int16_t* held = clip->pcm()->samples();
+    EXPECT_EQ(std::count(held, held + clip->samples(), int16_t{0}), clip->samples());
+    destroyNow(clip);
 }
 
 TEST(Clip, AMissingFileIsAnError) {

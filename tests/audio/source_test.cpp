@@ -32,6 +32,8 @@ protected:
         clips.push_back(AudioClip::fromSamples("fixture", std::move(samples), channels));
         return clips.back();
     }
+    // A clip's sample as the mixer plays it (16-bit, as a float).
+    static float at(const AudioClip* c, int64_t i) { return ClipPcm::toFloat(c->pcm()->samples()[i]); }
     // A mono clip whose every sample is different, so the output tells the play position.
     AudioClip* ramp(int frames) {
         std::vector<float> s(frames);
@@ -91,12 +93,12 @@ TEST_F(AudioTest, GroupVolumesScaleWhatIsHeard) {
         AudioSource* s = source(tone, 1, "Sfx");
         s->play();
         const std::vector<float> out = left(run(3));
-        ASSERT_EQ(out.size(), tone->pcm()->samples.size());
+        ASSERT_EQ(out.size(), static_cast<size_t>(tone->samples()));
         for (size_t i = 0; i < out.size(); ++i) {
             if (c.gain == 1 || c.gain == 0)  // exact: full level leaves samples untouched, silence is zero
-                ASSERT_EQ(out[i], tone->pcm()->samples[i] * c.gain) << i;
+                ASSERT_EQ(out[i], at(tone, i) * c.gain) << i;
             else
-                ASSERT_NEAR(out[i], tone->pcm()->samples[i] * c.gain, 1e-5) << i;
+                ASSERT_NEAR(out[i], at(tone, i) * c.gain, 1e-5) << i;
         }
         destroy(s->node());
         run(1);
@@ -130,14 +132,14 @@ TEST_F(AudioTest, PlayPositionRoundTripsAndFollowsTheClipRule) {
     EXPECT_FALSE(s->isPlaying());
     s->play();
     std::vector<float> out = left(run(1));
-    EXPECT_EQ(out[0], song->pcm()->samples[12345]);
+    EXPECT_EQ(out[0], at(song, 12345));
     EXPECT_EQ(s->timeSamples(), 12345 + kFrame);
 
     // Set while playing: the next frame plays from there.
     s->setTimeSamples(30000);
     out = left(run(2));
-    EXPECT_EQ(out[0], song->pcm()->samples[30000]);
-    EXPECT_EQ(out[kFrame], song->pcm()->samples[30000 + kFrame]);
+    EXPECT_EQ(out[0], at(song, 30000));
+    EXPECT_EQ(out[kFrame], at(song, 30000 + kFrame));
     EXPECT_EQ(s->timeSamples(), 30000 + 2 * kFrame);
     EXPECT_NEAR(s->time(), (30000.0f + 2 * kFrame) / kMixerRate, 1e-6);
 
@@ -166,7 +168,7 @@ TEST_F(AudioTest, PlayPositionRoundTripsAndFollowsTheClipRule) {
     s->setTimeSamples(saved);
     s->play();
     out = left(run(1));
-    EXPECT_EQ(out[0], song->pcm()->samples[saved]);
+    EXPECT_EQ(out[0], at(song, saved));
 
     // stop() resets to 0.
     s->stop();
@@ -189,8 +191,8 @@ TEST_F(AudioTest, ALoopWrapsWithoutAGapAndAClipWithoutLoopEnds) {
     const std::vector<float> out = run(5);
     ASSERT_EQ(out.size(), size_t(5 * kFrame * 2));
     for (size_t f = 0; f < out.size() / 2; ++f) {
-        ASSERT_EQ(out[2 * f], stereo[2 * (f % n)]) << f;
-        ASSERT_EQ(out[2 * f + 1], stereo[2 * (f % n) + 1]) << f;
+        ASSERT_EQ(out[2 * f], at(c, 2 * (f % n))) << f;
+        ASSERT_EQ(out[2 * f + 1], at(c, 2 * (f % n) + 1)) << f;
     }
     EXPECT_EQ(looped->timeSamples(), (5 * kFrame) % n);
     EXPECT_TRUE(looped->isPlaying());
@@ -198,7 +200,7 @@ TEST_F(AudioTest, ALoopWrapsWithoutAGapAndAClipWithoutLoopEnds) {
     looped->loop = false;  // plays out the current pass, then stops
     const int64_t left = n - looped->timeSamples();
     const std::vector<float> tail = run(2);
-    EXPECT_EQ(tail[2 * (left - 1)], stereo[2 * (n - 1)]);
+    EXPECT_EQ(tail[2 * (left - 1)], at(c, 2 * (n - 1)));
     for (size_t f = left; f < tail.size() / 2; ++f) ASSERT_EQ(tail[2 * f], 0.0f) << f;
     EXPECT_FALSE(looped->isPlaying());
     EXPECT_EQ(looped->timeSamples(), 0);
@@ -214,10 +216,9 @@ TEST_F(AudioTest, AOneShotPlaysBesideTheClipWithoutStoppingIt) {
     s->playOneShot(shot, 0.5f);  // two at once add up
     EXPECT_EQ(s->oneShotsPlaying(), 2u);
     std::vector<float> out = left(run(2));
-    const auto& music = song->pcm()->samples;
     for (int i = 0; i < 2 * kFrame; ++i) {
         const float shots = i < kFrame + 400 ? 2 * 0.8f * 0.5f * 0.25f : 0.0f;
-        ASSERT_NEAR(out[i], 0.8f * music[kFrame + i] + shots, 1e-6) << i;
+        ASSERT_NEAR(out[i], 0.8f * at(song, kFrame + i) + shots, 1e-6) << i;
     }
     EXPECT_TRUE(s->isPlaying());
     EXPECT_EQ(s->timeSamples(), 3 * kFrame);
@@ -253,14 +254,14 @@ TEST_F(AudioTest, EnablingPlaysFromAPositionSetWhileOff) {
     s->setEnabled(true);
     EXPECT_TRUE(s->isPlaying());
     std::vector<float> out = left(run(1));
-    EXPECT_EQ(out[0], song->pcm()->samples[4000]);
+    EXPECT_EQ(out[0], at(song, 4000));
     // Deactivating its node stops it like disabling it.
     s->node()->setActive(false);
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(fixtures::rms(run(1)), 0.0);
     s->node()->setActive(true);
     out = left(run(1));
-    EXPECT_EQ(out[0], song->pcm()->samples[0]);
+    EXPECT_EQ(out[0], at(song, 0));
 }
 
 // Makes a playing source during update and, when asked, destroys it in the same frame.

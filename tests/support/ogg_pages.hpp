@@ -49,4 +49,18 @@ inline void fixOggChecksums(std::vector<uint8_t>& b) {
     }
 }
 
+/// An Ogg Vorbis file of three pages (the identification header; the comments and the setup; the
+/// audio) without its audio: the header pages alone, the second one ending the stream and declaring
+/// `frames` frames. Every check before decoding passes; decoding finds nothing. Empty for a file
+/// of another shape.
+inline std::vector<uint8_t> withoutAudio(const std::vector<uint8_t>& ogg, uint64_t frames = 44100) {
+    const std::vector<size_t> pages = oggPages(ogg);
+    if (pages.size() != 3) return {};
+    std::vector<uint8_t> b(ogg.begin(), ogg.begin() + static_cast<long>(pages[2]));
+    b[pages[1] + 5] |= 0x04;
+    for (int k = 0; k < 8; ++k) b[pages[1] + 6 + k] = static_cast<uint8_t>(frames >> (8 * k));
+    fixOggChecksums(b);
+    return b;
+}
+
 }  // namespace fixtures
