@@ -93,12 +93,13 @@ bool failWith(std::string& error, const std::string& name, const std::string& wh
 
 // Walks every chunk after the header: each whole and passing its checksum, the pixel data in one
 // run, a palette before it when the picture needs one, and the end chunk. Returns the bytes of
-// pixel data in all.
+// pixel data in all, and how many of the pixel data chunks are empty.
 bool checkChunks(const uint8_t* b, size_t size, const std::string& name, const PngHeader& header,
-                 size_t& idatBytes, std::string& error) {
+                 size_t& idatBytes, int& emptyDataChunks, std::string& error) {
     size_t pos = 8;
     bool palette = false, sawData = false, dataEnded = false;
     idatBytes = 0;
+    emptyDataChunks = 0;
     for (int index = 0;; ++index) {
         if (size - pos < 12) return failWith(error, name, "truncated: a chunk is cut off");
         const size_t length = bigEndian(b + pos);
@@ -121,6 +122,7 @@ bool checkChunks(const uint8_t* b, size_t size, const std::string& name, const P
                 return failWith(error, name, "damaged: a palette picture without a palette");
             sawData = true;
             idatBytes += length;
+            if (length == 0) ++emptyDataChunks;
         } else {
             dataEnded = sawData;
             if (typeName == "IEND") {
@@ -138,6 +140,22 @@ bool checkChunks(const uint8_t* b, size_t size, const std::string& name, const P
         }
         pos += 12 + length;
     }
+}
+
+// The file's bytes up to its end chunk with every empty 'IDAT' chunk left out. checkChunks passed
+// them: every chunk up to the end chunk is whole.
+std::vector<uint8_t> withoutEmptyDataChunks(const uint8_t* b, size_t size) {
+    std::vector<uint8_t> out(b, b + 8);
+    out.reserve(size);
+    for (size_t pos = 8; pos + 12 <= size;) {
+        const size_t length = bigEndian(b + pos);
+        const uint8_t* type = b + pos + 4;
+        if (length != 0 || std::memcmp(type, "IDAT", 4) != 0)
+            out.insert(out.end(), b + pos, b + pos + 12 + length);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        pos += 12 + length;
+    }
+    return out;
 }
 
 #ifdef STORY_PNG_ZLIB
@@ -295,7 +313,16 @@ bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, Decod
     if (size > kMaxPictureFileBytes)
         return failWith(error, name, "too big: " + std::to_string(size) + " bytes");
     size_t idatBytes = 0;
-    if (!checkChunks(bytes, size, name, header, idatBytes, error)) return false;
+    int emptyDataChunks = 0;
+    if (!checkChunks(bytes, size, name, header, idatBytes, emptyDataChunks, error)) return false;
+    // An empty pixel data chunk is allowed, but the decoder would copy its no bytes to a buffer
+    // it has not made yet: it gets the file without them.
+    std::vector<uint8_t> withoutEmpty;
+    if (emptyDataChunks > 0) {
+        withoutEmpty = withoutEmptyDataChunks(bytes, size);
+        bytes = withoutEmpty.data();
+        size = withoutEmpty.size();
+    }
     // What the decoder may take for one block: the pixel data gathered (its buffer grows by
     // doubling), the pixels inflated (the first guess is exact for a picture without interlacing;
     // interlacing adds a little, and the buffer doubles once) or the picture at 16 bits in four

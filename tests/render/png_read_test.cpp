@@ -194,6 +194,21 @@ std::vector<BadFile> badFiles() {
     };
 }
 
+// Empty pixel data chunks are allowed anywhere in the run, the first one included (where the
+// decoder once copied nothing into a buffer it had not made yet).
+TEST(PngRead, EmptyPixelDataChunksAreSkipped) {
+    const Bytes data = deflated(rows(4, 3, 0x40));
+    const Bytes b =
+        png({header(4, 3), chunk("IDAT", {}), chunk("IDAT", Bytes(data.begin(), data.begin() + 5)),
+             chunk("IDAT", {}), chunk("IDAT", Bytes(data.begin() + 5, data.end())), chunk("IEND", {})});
+    DecodedPicture p;
+    std::string error;
+    ASSERT_TRUE(decodePng(b.data(), b.size(), "empty_chunks.png", p, error)) << error;
+    ASSERT_EQ(p.width, 4);
+    ASSERT_EQ(p.height, 3);
+    for (int i = 0; i < 4 * 3 * 4; ++i) ASSERT_EQ(p.rgba[i], 0x40) << i;
+}
+
 TEST(PngRead, BadFilesAreClearErrorsNamingTheFile) {
     for (const BadFile& f : badFiles()) {
         SCOPED_TRACE(f.name);
