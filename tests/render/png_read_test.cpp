@@ -195,12 +195,12 @@ std::vector<BadFile> badFiles() {
 }
 
 // Empty pixel data chunks are allowed anywhere in the run, the first one included (where the
-// decoder once copied nothing into a buffer it had not made yet).
+// decoder would copy nothing into a buffer it has not made yet), and bytes may follow the end.
 TEST(PngRead, EmptyPixelDataChunksAreSkipped) {
     const Bytes data = deflated(rows(4, 3, 0x40));
-    const Bytes b =
-        png({header(4, 3), chunk("IDAT", {}), chunk("IDAT", Bytes(data.begin(), data.begin() + 5)),
-             chunk("IDAT", {}), chunk("IDAT", Bytes(data.begin() + 5, data.end())), chunk("IEND", {})});
+    Bytes b = png({header(4, 3), chunk("IDAT", {}), chunk("IDAT", Bytes(data.begin(), data.begin() + 5)),
+                   chunk("IDAT", {}), chunk("IDAT", Bytes(data.begin() + 5, data.end())), chunk("IEND", {})});
+    b.insert(b.end(), 20, '$');  // bytes after the end chunk are no chunk
     DecodedPicture p;
     std::string error;
     ASSERT_TRUE(decodePng(b.data(), b.size(), "empty_chunks.png", p, error)) << error;
