@@ -18,7 +18,7 @@ RenderService::RenderService(World& world) : world_(world) {
 
 void RenderService::setDrawEveryFrame(bool every) {
     drawEveryFrame_ = every;
-    Texture::setDecodeOnFirstUse(!every);
+    Texture::setPictureDecoding(every ? PictureDecoding::Ahead : PictureDecoding::WhenDrawn);
 }
 
 void RenderService::renderFrame() {

@@ -2,28 +2,46 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/core/worker_pool.hpp"
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
 #include "engine/render/picture_file.hpp"
 #include "engine/render/render_counts.hpp"
 
 namespace engine {
+
+namespace detail {
+/// A picture decoded on a worker: the worker fills in `picture` or `error`, then the task is done
+/// and the main thread takes them. Nothing here is an engine object.
+struct PictureDecodeJob {
+    std::string path;
+    DecodedPicture picture;
+    std::string error;
+    bool ok = false;
+    std::shared_ptr<Task> task;
+};
+}  // namespace detail
+
 namespace {
 
-// GL wants the bottom row first; pictures come top row first.
-std::vector<uint8_t> flipRows(int w, int h, const uint8_t* rgba) {
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
-    size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(out.data() + (h - 1 - y) * row, rgba + y * row, row);
-    return out;
+// GL wants the bottom row first; pictures come top row first. Swapped in place, a row at a time,
+// so that a big picture is never held twice.
+void flipRowsInPlace(int w, int h, uint8_t* rgba) {
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba + top * row, rgba + (top + 1) * row, rgba + bottom * row);
 }
 
 GLuint whiteName = 0;
 uint32_t whiteGeneration = 0;
 
-bool decodeOnFirstUse = false;
+PictureDecoding decodingMode = PictureDecoding::AtLoad;
+WorkerPool* decodingPool = nullptr;
+
+WorkerPool& decoders() { return decodingPool ? *decodingPool : WorkerPool::shared(); }
 
 // Every texture loaded from a file, for releasePicturesUnusedThisFrame().
 std::vector<Texture*>& filePictures() {
@@ -54,15 +72,18 @@ Texture::Texture() { detail::countTextures(1); }
 Texture::~Texture() {
     if (name_ && nameIsCurrent()) glDeleteTextures(1, &name_);
     countGlBytes(0);
-    detail::countPixelBytes(-static_cast<long long>(pixels_.size()));
+    detail::countPixelBytes(-static_cast<long long>(pixelBytes_));
     detail::countTextures(-1);
+    if (decoding_) decoding_->task->cancel();
     if (!path_.empty()) {
         auto& list = filePictures();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
 }
 
-void Texture::setDecodeOnFirstUse(bool on) { decodeOnFirstUse = on; }
+void Texture::setPictureDecoding(PictureDecoding when) { decodingMode = when; }
+PictureDecoding Texture::pictureDecoding() { return decodingMode; }
+void Texture::setDecodingPool(WorkerPool* pool) { decodingPool = pool; }
 
 void Texture::countGlBytes(size_t bytes) { detail::countGlBytes(glBytes_, glBytesGeneration_, bytes); }
 
@@ -70,7 +91,7 @@ void Texture::releasePicturesUnusedThisFrame() {
     if (!gpu::hasContext()) return;
     const uint64_t frame = gpu::frameSerial();
     for (Texture* t : filePictures()) {
-        if (!t->name_ || !t->nameIsCurrent() || t->lastUse_ == frame || !t->pixels_.empty()) continue;
+        if (!t->name_ || !t->nameIsCurrent() || t->lastUse_ == frame || t->pixels_) continue;
         glDeleteTextures(1, &t->name_);
         t->name_ = 0;
         t->countGlBytes(0);
@@ -79,11 +100,20 @@ void Texture::releasePicturesUnusedThisFrame() {
 
 void Texture::uploadSomeWaiting(size_t bytes) {
     if (!gpu::hasContext()) return;
+    const bool serial = decoders().threads() == 0;
     size_t spent = 0;
+    bool decodedOne = false;
     for (Texture* t : filePictures()) {
-        if (t->pixels_.empty()) continue;
-        if (spent > 0 && spent + t->pixels_.size() > bytes) break;
-        spent += t->pixels_.size();
+        if (t->decoding_ && !t->takeDecoded(false)) {
+            // Without workers nothing decodes beside the frames: each decodes one picture, when
+            // nothing else went up in it.
+            if (!serial || decodedOne || spent > 0) continue;
+            decodedOne = true;
+            t->takeDecoded(true);
+        }
+        if (!t->pixels_) continue;
+        if (spent > 0 && spent + t->pixelBytes_ > bytes) break;
+        spent += t->pixelBytes_;
         // Uploading is what a first use does; it does not count as one.
         const uint64_t lastUse = t->lastUse_;
         t->glName();
@@ -99,8 +129,32 @@ bool Texture::decodeFromFile() {
         unreadable_ = true;
         return false;
     }
-    setPixels(picture.width, picture.height, picture.rgba.get());
+    adopt(std::move(picture));
     return true;
+}
+
+bool Texture::takeDecoded(bool wait) {
+    if (!decoding_) return false;
+    if (!wait && !decoding_->task->done()) return false;
+    decoding_->task->wait();
+    std::shared_ptr<detail::PictureDecodeJob> job = std::move(decoding_);
+    if (!job->ok) {
+        std::fprintf(stderr, "render: cannot read picture %s\n", job->error.c_str());
+        unreadable_ = true;
+        return false;
+    }
+    adopt(std::move(job->picture), /*flipped=*/true);
+    return true;
+}
+
+void Texture::adopt(DecodedPicture picture, bool flipped) {
+    if (!picture.rgba || picture.width <= 0 || picture.height <= 0) return;
+    if (!flipped) flipRowsInPlace(picture.width, picture.height, picture.rgba.get());
+    const auto before = static_cast<long long>(pixelBytes_);
+    setSize(picture.width, picture.height);
+    pixels_ = std::move(picture.rgba);
+    pixelBytes_ = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    detail::countPixelBytes(static_cast<long long>(pixelBytes_) - before);
 }
 
 bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
@@ -109,17 +163,29 @@ Texture* Texture::load(const std::string& path, std::string* error) {
     PictureHeader header;
     DecodedPicture picture;
     std::string why;
-    bool known = decodeOnFirstUse ? readPictureFileHeader(path, header, why) : readPictureFile(path, picture, why);
+    const PictureDecoding when = decodingMode;
+    bool known = when == PictureDecoding::AtLoad ? readPictureFile(path, picture, why)
+                                                 : readPictureFileHeader(path, header, why);
     if (!known) {
         if (error) *error = "cannot read picture " + why;
         return nullptr;
     }
     Texture* t = makeObject<Texture>();
     if (picture.rgba)
-        t->setPixels(picture.width, picture.height, picture.rgba.get());
+        t->adopt(std::move(picture));
     else
         t->setSize(header.width, header.height);
     t->path_ = path;
+    if (when == PictureDecoding::Ahead) {
+        auto job = std::make_shared<detail::PictureDecodeJob>();
+        job->path = path;
+        // The worker touches only the job: the file's bytes and the pixels it makes of them.
+        job->task = decoders().submit([job = job.get()] {
+            job->ok = readPictureFile(job->path, job->picture, job->error);
+            if (job->ok) flipRowsInPlace(job->picture.width, job->picture.height, job->picture.rgba.get());
+        });
+        t->decoding_ = std::move(job);
+    }
     filePictures().push_back(t);
     return t;
 }
@@ -132,11 +198,19 @@ Texture* Texture::fromPixels(int width, int height, const uint8_t* rgba) {
 
 void Texture::setPixels(int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) return;
-    width_ = width;
-    height_ = height;
-    const auto before = static_cast<long long>(pixels_.size());
-    pixels_ = flipRows(width, height, rgba);
-    detail::countPixelBytes(static_cast<long long>(pixels_.size()) - before);
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    DecodedPicture copy;
+    copy.width = width;
+    copy.height = height;
+    copy.rgba.reset(static_cast<uint8_t*>(std::malloc(bytes)));
+    if (!copy.rgba) return;
+    std::memcpy(copy.rgba.get(), rgba, bytes);
+    // Pixels given now replace whatever the file was still to give.
+    if (decoding_) {
+        decoding_->task->cancel();
+        decoding_.reset();
+    }
+    adopt(std::move(copy));
 }
 
 void Texture::setFilter(FilterMode f) {
@@ -168,9 +242,13 @@ unsigned Texture::glName() {
     // A picture from a file comes back from it: its first use, a new context, or released. In a
     // run that draws only now and then, the pictures of the last drawn frame that this one has
     // not drawn (yet) go first, so that two frames' pictures are never held at once.
-    if (!name_ && pixels_.empty() && !path_.empty() && !unreadable_) {
-        if (decodeOnFirstUse) releasePicturesUnusedThisFrame();
-        decodeFromFile();
+    if (!name_ && !pixels_ && !path_.empty() && !unreadable_) {
+        if (decoding_) {
+            takeDecoded(true);
+        } else {
+            if (decodingMode == PictureDecoding::WhenDrawn) releasePicturesUnusedThisFrame();
+            decodeFromFile();
+        }
     }
     if (!name_) {
         glGenTextures(1, &name_);
@@ -178,19 +256,10 @@ unsigned Texture::glName() {
         filterDirty_ = true;
         hasMipmaps_ = false;
     }
-    const bool makeMipmaps = wantsMipmaps_ && (!hasMipmaps_ || !pixels_.empty());
-    if (!pixels_.empty() || filterDirty_ || makeMipmaps) {
+    const bool makeMipmaps = wantsMipmaps_ && (!hasMipmaps_ || pixels_);
+    if (pixels_ || filterDirty_ || makeMipmaps) {
         glBindTexture(GL_TEXTURE_2D, name_);
-        if (!pixels_.empty()) {
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         pixels_.data());
-            hasMipmaps_ = false;
-            countGlBytes(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-            detail::countPixelBytes(-static_cast<long long>(pixels_.size()));
-            pixels_.clear();
-            pixels_.shrink_to_fit();
-        }
+        if (pixels_) upload();
         if (makeMipmaps) {
             glGenerateMipmap(GL_TEXTURE_2D);
             countGlBytes(mippedBytes(width_, height_));
@@ -200,6 +269,16 @@ unsigned Texture::glName() {
         if (filterDirty_) applyFilter(hasMipmaps_);
     }
     return name_;
+}
+
+void Texture::upload() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.get());
+    hasMipmaps_ = false;
+    countGlBytes(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    detail::countPixelBytes(-static_cast<long long>(pixelBytes_));
+    pixels_.reset();
+    pixelBytes_ = 0;
 }
 
 unsigned Texture::whiteGlName() {

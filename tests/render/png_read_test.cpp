@@ -210,13 +210,14 @@ TEST(PngRead, ATextureOfABadFileIsAnErrorNamingIt) {
     const std::string path = testsupport::scratchDir("png") + "/huge.png";
     const Bytes huge = png({header(16384, 16384), chunk("IDAT", deflated(rows(4, 3))), chunk("IEND", {})});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), huge.size());
-    for (bool onFirstUse : {false, true}) {
-        Texture::setDecodeOnFirstUse(onFirstUse);
+    for (PictureDecoding when :
+         {PictureDecoding::AtLoad, PictureDecoding::Ahead, PictureDecoding::WhenDrawn}) {
+        Texture::setPictureDecoding(when);
         std::string error;
         EXPECT_EQ(Texture::load(path, &error), nullptr);
         EXPECT_NE(error.find(path + ": too big"), std::string::npos) << error;
     }
-    Texture::setDecodeOnFirstUse(false);
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST_F(RenderCountsTest, APictureHandedBackByAFrameThatDidNotDrawItLeavesTheGl) 
     std::filesystem::create_directories(dir);
     PixelImage picture{4, 4, grey(4, 4)};
     ASSERT_TRUE(Screenshot::writePng(dir + "/grey.png", picture));
-    Texture::setDecodeOnFirstUse(true);
+    Texture::setPictureDecoding(PictureDecoding::WhenDrawn);
     Texture* t = Texture::load(dir + "/grey.png");
-    Texture::setDecodeOnFirstUse(false);
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(change(), (RenderCounts{0, 1, 0, 0, 0})) << "only its size is read at load";
     t->glName();
