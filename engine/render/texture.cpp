@@ -8,20 +8,29 @@
 #include "engine/core/worker_pool.hpp"
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
+#include "engine/render/mip_levels.hpp"
 #include "engine/render/picture_file.hpp"
 #include "engine/render/render_counts.hpp"
 
 namespace engine {
 
 namespace detail {
-/// A picture decoded on a worker: the worker fills in `picture` or `error`, then the task is done
-/// and the main thread takes them. Nothing here is an engine object.
+/// A picture decoded on a worker: the worker fills in `picture` or `error`, then its task is done
+/// and the main thread takes them. Nothing here is an engine object; the job holds no task, and
+/// the task's work holds the job, so that a texture gone before its job ran frees both.
 struct PictureDecodeJob {
     std::string path;
     DecodedPicture picture;
     std::string error;
     bool ok = false;
-    std::shared_ptr<Task> task;
+};
+
+/// The levels below a picture already on the GL, made on a worker from its file.
+struct MipLevelsJob {
+    std::string path;
+    int width = 0, height = 0;
+    std::vector<MipLevel> levels;
+    std::string error;
 };
 }  // namespace detail
 
@@ -49,17 +58,6 @@ std::vector<Texture*>& filePictures() {
     return *list;
 }
 
-// The storage of a mipmapped RGBA8 picture: every level down to 1 x 1.
-size_t mippedBytes(int w, int h) {
-    size_t bytes = 0;
-    for (;;) {
-        bytes += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-        if (w == 1 && h == 1) return bytes;
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-    }
-}
-
 void releaseWhite() {
     if (whiteName) glDeleteTextures(1, &whiteName);
     whiteName = 0;
@@ -74,7 +72,8 @@ Texture::~Texture() {
     countGlBytes(0);
     detail::countPixelBytes(-static_cast<long long>(pixelBytes_));
     detail::countTextures(-1);
-    if (decoding_) decoding_->task->cancel();
+    if (decodeTask_) decodeTask_->cancel();
+    if (mipTask_) mipTask_->cancel();
     if (!path_.empty()) {
         auto& list = filePictures();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -135,8 +134,9 @@ bool Texture::decodeFromFile() {
 
 bool Texture::takeDecoded(bool wait) {
     if (!decoding_) return false;
-    if (!wait && !decoding_->task->done()) return false;
-    decoding_->task->wait();
+    if (!wait && !decodeTask_->done()) return false;
+    decodeTask_->wait();
+    decodeTask_.reset();
     std::shared_ptr<detail::PictureDecodeJob> job = std::move(decoding_);
     if (!job->ok) {
         std::fprintf(stderr, "render: cannot read picture %s\n", job->error.c_str());
@@ -180,7 +180,7 @@ Texture* Texture::load(const std::string& path, std::string* error) {
         auto job = std::make_shared<detail::PictureDecodeJob>();
         job->path = path;
         // The worker touches only the job: the file's bytes and the pixels it makes of them.
-        job->task = decoders().submit([job = job.get()] {
+        t->decodeTask_ = decoders().submit([job] {
             job->ok = readPictureFile(job->path, job->picture, job->error);
             if (job->ok) flipRowsInPlace(job->picture.width, job->picture.height, job->picture.rgba.get());
         });
@@ -207,7 +207,8 @@ void Texture::setPixels(int width, int height, const uint8_t* rgba) {
     std::memcpy(copy.rgba.get(), rgba, bytes);
     // Pixels given now replace whatever the file was still to give.
     if (decoding_) {
-        decoding_->task->cancel();
+        decodeTask_->cancel();
+        decodeTask_.reset();
         decoding_.reset();
     }
     adopt(std::move(copy));
@@ -256,16 +257,12 @@ unsigned Texture::glName() {
         filterDirty_ = true;
         hasMipmaps_ = false;
     }
-    const bool makeMipmaps = wantsMipmaps_ && (!hasMipmaps_ || pixels_);
-    if (pixels_ || filterDirty_ || makeMipmaps) {
+    if (pixels_ || filterDirty_ || (wantsMipmaps_ && !hasMipmaps_)) {
         glBindTexture(GL_TEXTURE_2D, name_);
-        if (pixels_) upload();
-        if (makeMipmaps) {
-            glGenerateMipmap(GL_TEXTURE_2D);
-            countGlBytes(mippedBytes(width_, height_));
-            hasMipmaps_ = true;
-            filterDirty_ = true;
-        }
+        if (pixels_)
+            upload();
+        else if (wantsMipmaps_ && !hasMipmaps_)
+            addMipLevels();
         if (filterDirty_) applyFilter(hasMipmaps_);
     }
     return name_;
@@ -276,9 +273,66 @@ void Texture::upload() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.get());
     hasMipmaps_ = false;
     countGlBytes(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    // The levels below come from the pixels at hand, and any still being made from the file are
+    // no longer wanted.
+    if (mipTask_) mipTask_->cancel();
+    mipTask_.reset();
+    mipJob_.reset();
+    if (wantsMipmaps_) uploadMipLevels(halvedLevels(width_, height_, pixels_.get()));
     detail::countPixelBytes(-static_cast<long long>(pixelBytes_));
     pixels_.reset();
     pixelBytes_ = 0;
+}
+
+void Texture::uploadMipLevels(const std::vector<MipLevel>& levels) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, levels[i].width, levels[i].height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, levels[i].rgba.data());
+    countGlBytes(mippedBytes(width_, height_));
+    hasMipmaps_ = true;
+    filterDirty_ = true;
+}
+
+void Texture::addMipLevels() {
+    WorkerPool& pool = decoders();
+    // Its pixels are gone with the upload. A picture from a file has its levels made beside the
+    // frames, from the file, and is drawn without them meanwhile; what has no file, or no worker
+    // to make them, gets them from the GL.
+    if (path_.empty() || unreadable_ || pool.threads() == 0) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        countGlBytes(mippedBytes(width_, height_));
+        hasMipmaps_ = true;
+        filterDirty_ = true;
+        return;
+    }
+    if (!mipJob_) {
+        auto job = std::make_shared<detail::MipLevelsJob>();
+        job->path = path_;
+        mipTask_ = pool.submit([job] {
+            DecodedPicture picture;
+            if (!readPictureFile(job->path, picture, job->error)) return;
+            flipRowsInPlace(picture.width, picture.height, picture.rgba.get());
+            job->width = picture.width;
+            job->height = picture.height;
+            job->levels = halvedLevels(picture.width, picture.height, picture.rgba.get());
+        });
+        mipJob_ = std::move(job);
+        return;
+    }
+    if (!mipTask_->done()) return;
+    mipTask_.reset();
+    std::shared_ptr<detail::MipLevelsJob> job = std::move(mipJob_);
+    if (job->width != width_ || job->height != height_) {
+        // The file changed or cannot be read any more: the GL makes them from what it has.
+        if (!job->error.empty()) std::fprintf(stderr, "render: cannot read picture %s\n", job->error.c_str());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        countGlBytes(mippedBytes(width_, height_));
+        hasMipmaps_ = true;
+        filterDirty_ = true;
+        return;
+    }
+    uploadMipLevels(job->levels);
 }
 
 unsigned Texture::whiteGlName() {

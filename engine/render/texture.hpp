@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/object.hpp"
 #include "engine/render/png_file.hpp"
@@ -41,10 +42,13 @@ enum class FilterMode { Linear, Point };
 /// When a picture loaded from a file is decoded (see the top of this file).
 enum class PictureDecoding { AtLoad, Ahead, WhenDrawn };
 
+class Task;
 class WorkerPool;
+struct MipLevel;
 namespace detail {
 struct PictureDecodeJob;
-}
+struct MipLevelsJob;
+}  // namespace detail
 
 class Texture : public Object {
 public:
@@ -122,8 +126,11 @@ private:
     bool takeDecoded(bool wait);
     /// Holds decoded pixels until their upload, flipped in place for GL unless they are already.
     void adopt(DecodedPicture picture, bool flipped = false);
-    /// Puts the waiting pixels on the GL and lets them go.
+    /// Puts the waiting pixels on the GL (with their levels below, when wanted) and lets them go.
     void upload();
+    void uploadMipLevels(const std::vector<MipLevel>& levels);
+    /// Gives the texture on the GL its levels below, or begins making them (see texture.cpp).
+    void addMipLevels();
 
     int width_ = 0;
     int height_ = 0;
@@ -137,7 +144,12 @@ private:
     // Rows from the bottom, as GL takes them; freed after upload.
     std::unique_ptr<uint8_t[], PicturePixelsFree> pixels_;
     size_t pixelBytes_ = 0;
-    std::shared_ptr<detail::PictureDecodeJob> decoding_;  // Ahead: the decoding queued at load
+    // Ahead: the decoding queued at load, and the task that runs it.
+    std::shared_ptr<detail::PictureDecodeJob> decoding_;
+    std::shared_ptr<Task> decodeTask_;
+    // Levels being made for the GL copy from the file, and their task.
+    std::shared_ptr<detail::MipLevelsJob> mipJob_;
+    std::shared_ptr<Task> mipTask_;
     size_t glBytes_ = 0;  // what the GL stores under name_, for renderCounts()
     unsigned glBytesGeneration_ = 0;
 };
