@@ -54,7 +54,7 @@ void RenderService::draw() {
         std::fprintf(stderr, "render: canvases wait for a main camera, and there is none\n");
         warnedNoMainCamera_ = true;
     }
-    RenderTexture::endFrame();
+    RenderTexture::endFrame(/*keepIdle=*/drawEveryFrame_);
     if (drawEveryFrame_)
         Texture::uploadSomeWaiting(Texture::kUploadAheadBytes);
     else
