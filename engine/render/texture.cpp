@@ -52,6 +52,19 @@ WorkerPool* decodingPool = nullptr;
 
 WorkerPool& decoders() { return decodingPool ? *decodingPool : WorkerPool::shared(); }
 
+// Bytes put on the GL in the frame of that serial: what a frame uploads for its own draws counts
+// against what it may upload ahead.
+uint64_t uploadFrame = 0;
+size_t uploadedThisFrame = 0;
+
+size_t& uploadedNow() {
+    if (uploadFrame != gpu::frameSerial()) {
+        uploadFrame = gpu::frameSerial();
+        uploadedThisFrame = 0;
+    }
+    return uploadedThisFrame;
+}
+
 // Every texture loaded from a file, for releasePicturesUnusedThisFrame().
 std::vector<Texture*>& filePictures() {
     static auto* list = new std::vector<Texture*>;  // textures may outlive static destruction
@@ -100,19 +113,17 @@ void Texture::releasePicturesUnusedThisFrame() {
 void Texture::uploadSomeWaiting(size_t bytes) {
     if (!gpu::hasContext()) return;
     const bool serial = decoders().threads() == 0;
-    size_t spent = 0;
     bool decodedOne = false;
     for (Texture* t : filePictures()) {
         if (t->decoding_ && !t->takeDecoded(false)) {
             // Without workers nothing decodes beside the frames: each decodes one picture, when
             // nothing else went up in it.
-            if (!serial || decodedOne || spent > 0) continue;
+            if (!serial || decodedOne || uploadedNow() > 0) continue;
             decodedOne = true;
             t->takeDecoded(true);
         }
         if (!t->pixels_) continue;
-        if (spent > 0 && spent + t->pixelBytes_ > bytes) break;
-        spent += t->pixelBytes_;
+        if (uploadedNow() > 0 && uploadedNow() + t->pixelBytes_ > bytes) break;
         // Uploading is what a first use does; it does not count as one.
         const uint64_t lastUse = t->lastUse_;
         t->glName();
@@ -269,6 +280,7 @@ unsigned Texture::glName() {
 }
 
 void Texture::upload() {
+    uploadedNow() += pixelBytes_;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.get());
     hasMipmaps_ = false;

@@ -94,10 +94,11 @@ public:
     /// read from its file again when a later frame draws it). Render layer only.
     static void releasePicturesUnusedThisFrame();
     /// Uploads pictures loaded from files whose pixels are decoded and wait for their first use,
-    /// the oldest first, until about `bytes` have gone up (at least one, when any waits): a frame
-    /// calls it so that a scene's pictures are on the GL before they are shown, a few a frame,
-    /// instead of all in the frame that first shows them. It never waits for a decoding; without
-    /// worker threads it decodes one waiting picture itself when none is ready. Render layer only.
+    /// the oldest first, until about `bytes` have gone up in this frame, counting what its own
+    /// draws uploaded (at least one, when none went up yet): a frame calls it so that a scene's
+    /// pictures are on the GL before they are shown, a few a frame, instead of all in the frame
+    /// that first shows them. It never waits for a decoding; without worker threads it decodes
+    /// one waiting picture itself when nothing went up in the frame. Render layer only.
     static void uploadSomeWaiting(size_t bytes);
     /// Bytes a drawn frame may spend uploading pictures ahead of their use: about one full page.
     static constexpr size_t kUploadAheadBytes = 12u << 20;

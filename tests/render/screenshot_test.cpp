@@ -12,6 +12,7 @@
 #include "engine/core/worker_pool.hpp"
 #include "engine/data/registry.hpp"
 #include "engine/data/resources.hpp"
+#include "engine/render/gpu.hpp"
 #include "engine/render/render_types.hpp"
 #include "render_test_support.hpp"
 
@@ -207,12 +208,20 @@ TEST_F(ScreenshotTest, WaitingPicturesGoUpAFewAFrameAheadOfTheirUse) {
         int uploaded;  // of the five, after the frame
     } const steps[] = {{0, 1}, {2 * bytes, 3}, {bytes + 1, 4}, {10 * bytes, 5}};
     for (const Step& s : steps) {
+        gpu::finishFrameStats();  // a frame each
         Texture::uploadSomeWaiting(s.budget);
         int up = 0;
         for (Texture* t : pictures) up += t->uploaded();
         EXPECT_EQ(up, s.uploaded) << "budget " << s.budget;
         EXPECT_TRUE(pictures[static_cast<size_t>(up - 1)]->uploaded()) << "the oldest go first";
     }
+    // What a frame uploads for its own draws counts against what it may upload ahead.
+    gpu::finishFrameStats();
+    Texture* drawn = Texture::load(path);
+    Texture* waiting = Texture::load(path);
+    drawn->glName();
+    Texture::uploadSomeWaiting(bytes);
+    EXPECT_FALSE(waiting->uploaded()) << "this frame's budget went on the drawn one";
     // A drawn frame does it by itself: these five fit in what a frame may spend.
     std::vector<Texture*> more;
     for (int i = 0; i < 5; ++i) more.push_back(Texture::load(path));
@@ -220,6 +229,9 @@ TEST_F(ScreenshotTest, WaitingPicturesGoUpAFewAFrameAheadOfTheirUse) {
     for (Texture* t : more) EXPECT_TRUE(t->uploaded());
     for (Texture* t : pictures) destroyNow(t);
     for (Texture* t : more) destroyNow(t);
+    EXPECT_TRUE(waiting->uploaded());
+    destroyNow(drawn);
+    destroyNow(waiting);
 }
 
 // A window decodes pictures on the worker pool while it goes on: loading reads only the size, and
@@ -295,8 +307,10 @@ TEST_F(ScreenshotTest, WithoutWorkersEachFrameDecodesOnePictureAhead) {
     makeCamera();
     makeCanvas();
     addImage(canvas->node(), {0, 0}, {40, 40}, Color::white(), pictures[3]);
-    PixelImage img = frame();  // draws the last one, then decodes the oldest still waiting
+    PixelImage img = frame();  // decodes the last one to draw it: enough for this frame
     EXPECT_TRUE(near(atCanvas(img, {0, 0}), {1, 1, 1, 1}));
+    EXPECT_EQ(uploaded(), (std::vector<bool>{true, false, false, true}));
+    frame();  // then one a frame, the oldest first
     EXPECT_EQ(uploaded(), (std::vector<bool>{true, true, false, true}));
     frame();
     EXPECT_EQ(uploaded(), (std::vector<bool>{true, true, true, true}));
