@@ -144,7 +144,9 @@ int windowed(const Options& options) {
         if (!window.pollEvents(events)) return false;
         // Opening the audio device takes about a tenth of a second: it waits until the first
         // frame is on the screen, so that the story shows at once (that frame's sound is lost).
-        if (!audioOpen && app.world().clock().frameCount() > 0) {
+        // A script keeps the virtual device, its sound mixed on the virtual clock as headless: a
+        // device's own pace would let the sound run ahead of frames that came late.
+        if (!audioOpen && !steps && app.world().clock().frameCount() > 0) {
             app.world().service<engine::AudioSystem>().setDevice(engine::openAudioDeviceOrNull());
             audioOpen = true;
         }

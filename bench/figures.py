@@ -175,10 +175,11 @@ def frame_figures(scratch, runs, display):
     """The longest frame of chapter one's playthrough in a window, warm."""
     script = os.path.join(ROOT, "tests", "playthrough", "chapter1.script")
     cache = scratch.folder("frames-cache")
-    run_story(["--script", scratch.script("warm.script", "wait 0.5\n"), "--data-dir",
-               scratch.folder("data"), "--timings"], environment(cache, display))
     longest = []
-    for _ in range(runs):
+    for i in range(runs + 1):  # the first fills the shader cache
+        if i == 0:
+            run_story(["--script", script, "--data-dir", scratch.folder("data")], environment(cache, display))
+            continue
         status, lines, _ = run_story(["--script", script, "--data-dir", scratch.folder("data"),
                                       "--timings"], environment(cache, display))
         frames = [(m.group(1), float(m.group(3))) for m in map(SCENE_FRAMES.match, lines) if m]
