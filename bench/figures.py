@@ -5,8 +5,9 @@
     taskset -c 2-14 bench/figures.py --no-build --runs 5
     bench/figures.py --skip-chapter             # leaves out the long window play of chapter one
 
-In the release build, on Mesa's software rasteriser, each mode at its own default size (a headless
-run draws 1080 x 1920, a window is 540 x 960); the window figures in a real window on a virtual
+In the release build, on Mesa's software rasteriser; the starts and the scene load at each mode's
+own default size (a headless run draws 1080 x 1920, a window is 540 x 960), chapter one's play at
+the 1080 x 1920 its script is written for; the window figures in a real window on a virtual
 display (an Xvfb this script starts and stops). The program says when its frames come
 with --timings (app/timings.hpp); the start figures are timed from here, from starting the
 process to reading its "first frame shown" line. Each figure is the median of --runs runs; where
@@ -172,16 +173,18 @@ def scene_load_figures(scratch, runs, display):
 
 
 def frame_figures(scratch, runs, display):
-    """The longest frame of chapter one's playthrough in a window, warm."""
+    """The longest frame of chapter one's playthrough in a window, warm, at the size it is written
+    for (its drags and gates are laid out for a phone's 1080 x 1920)."""
     script = os.path.join(ROOT, "tests", "playthrough", "chapter1.script")
+    size = ["--size", "1080x1920"]
     cache = scratch.folder("frames-cache")
     longest = []
     for i in range(runs + 1):  # the first fills the shader cache
         if i == 0:
-            run_story(["--script", script, "--data-dir", scratch.folder("data")], environment(cache, display))
+            run_story(size + ["--script", script, "--data-dir", scratch.folder("data")], environment(cache, display))
             continue
-        status, lines, _ = run_story(["--script", script, "--data-dir", scratch.folder("data"),
-                                      "--timings"], environment(cache, display))
+        status, lines, _ = run_story(size + ["--script", script, "--data-dir", scratch.folder("data"), "--timings"],
+                                     environment(cache, display))
         frames = [(m.group(1), float(m.group(3))) for m in map(SCENE_FRAMES.match, lines) if m]
         if status == 0 and frames:
             worst = max(frames, key=lambda f: f[1])
