@@ -256,6 +256,7 @@ TEST_F(ScreenshotTest, PicturesDecodedAheadShowUprightEvenWhenDrawnAtOnce) {
     const std::string cut = tempPath("cut.png");
     std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 20));
 
+    const size_t waitingBefore = renderCounts().pixelBytes;
     world->service<RenderService>().setDrawEveryFrame(true);
     ASSERT_EQ(Texture::pictureDecoding(), PictureDecoding::Ahead);
     makeCamera();
@@ -274,7 +275,7 @@ TEST_F(ScreenshotTest, PicturesDecodedAheadShowUprightEvenWhenDrawnAtOnce) {
         EXPECT_LT(blank.r + blank.g + blank.b, 0.05f) << "the damaged one shows none of its pixels";
     }
     EXPECT_TRUE(picture->uploaded());
-    EXPECT_EQ(renderCounts().pixelBytes, 0u) << "nothing left waiting";
+    EXPECT_EQ(renderCounts().pixelBytes, waitingBefore) << "nothing left waiting";
     // Destroyed while its decoding may still run: the worker's result is simply dropped.
     destroyNow(Texture::load(good));
     destroyNow(picture);
@@ -286,6 +287,7 @@ TEST_F(ScreenshotTest, PicturesDecodedAheadShowUprightEvenWhenDrawnAtOnce) {
 // one a frame, the oldest first, never all in one frame; one drawn before its turn is decoded
 // right where it is needed.
 TEST_F(ScreenshotTest, WithoutWorkersEachFrameDecodesOnePictureAhead) {
+    const size_t waitingBefore = renderCounts().pixelBytes;
     WorkerPool serial(0);
     Texture::setDecodingPool(&serial);
     world->service<RenderService>().setDrawEveryFrame(true);
@@ -301,7 +303,7 @@ TEST_F(ScreenshotTest, WithoutWorkersEachFrameDecodesOnePictureAhead) {
         for (Texture* t : pictures) up.push_back(t->uploaded());
         return up;
     };
-    EXPECT_EQ(renderCounts().pixelBytes, 0u) << "loading decodes nothing";
+    EXPECT_EQ(renderCounts().pixelBytes, waitingBefore) << "loading decodes nothing";
     Texture::uploadSomeWaiting(size_t{64} << 20);
     EXPECT_EQ(uploaded(), (std::vector<bool>{true, false, false, false}));
     makeCamera();
