@@ -3,6 +3,7 @@
 
     taskset -c 2-14 bench/figures.py            # builds the release preset first
     taskset -c 2-14 bench/figures.py --no-build --runs 5
+    taskset -c 2-14 bench/figures.py --no-build --tree ../other-checkout   # the same figures of another
     bench/figures.py --skip-chapter             # leaves out the long window play of chapter one
 
 In the release build, on Mesa's software rasteriser; the starts and the scene load at each mode's
@@ -40,6 +41,14 @@ import plays  # noqa: E402  (the headless plays: their commands, environment and
 ROOT = plays.ROOT
 BUILD = os.path.join(ROOT, "build", "release")
 STORY = os.path.join(BUILD, "app", "story")
+
+
+def use_tree(root):
+    """Measures the checkout at `root` (its release build and its ctest plays) instead of this one."""
+    global ROOT, BUILD, STORY
+    ROOT = plays.ROOT = os.path.abspath(root)
+    BUILD = os.path.join(ROOT, "build", "release")
+    STORY = os.path.join(BUILD, "app", "story")
 
 # (figure, budget, unit): a figure holds when it is under its budget.
 BUDGETS = {
@@ -241,7 +250,10 @@ def main():
                         help="window plays of chapter one for the longest frame (default 3)")
     parser.add_argument("--skip-chapter", action="store_true", help="leave out the window play of chapter one")
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--tree", help="measure another checkout of the story (built the same way)")
     args = parser.parse_args()
+    if args.tree:
+        use_tree(args.tree)
 
     if not args.no_build:
         subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
