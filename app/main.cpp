@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,12 @@ private:
 };
 
 int windowed(const Options& options) {
+    // A script to play in the window is known before anything starts, as headless.
+    std::optional<std::vector<story::Step>> steps;
+    if (!options.script.empty()) {
+        steps = story::loadScript(options.script);
+        if (!steps) return 2;
+    }
     engine::WindowOptions wo;
     wo.width = options.width.value_or(540);
     wo.height = options.height.value_or(960);
@@ -130,16 +137,32 @@ int windowed(const Options& options) {
     if (!app.loadStartScene()) return 1;
     WindowEvents events(window);
     bool audioOpen = false;
-    engine::runFrameLoop(window, events, app.world().clock(), [&](double seconds) {
+    engine::FramePacer pacer;
+    // One frame as the window runs it: wait for its turn, take the events, step, show.
+    auto windowFrame = [&]() -> bool {
+        const double seconds = pacer.wait(app.world().clock().targetFrameRate());
+        if (!window.pollEvents(events)) return false;
         // Opening the audio device takes about a tenth of a second: it waits until the first
         // frame is on the screen, so that the story shows at once (that frame's sound is lost).
-        if (!audioOpen && app.world().clock().frameCount() > 0) {
+        // A script keeps the virtual device, its sound mixed on the virtual clock as headless: a
+        // device's own pace would let the sound run ahead of frames that came late.
+        if (!audioOpen && !steps && app.world().clock().frameCount() > 0) {
             app.world().service<engine::AudioSystem>().setDevice(engine::openAudioDeviceOrNull());
             audioOpen = true;
         }
-        app.world().step(seconds);
-    });
-    return 0;
+        app.frame(seconds, [&window] { window.present(); });
+        return true;
+    };
+    if (!steps) {
+        while (windowFrame()) {}
+        return 0;
+    }
+    // The script's input goes to the story as a headless run's does, each frame shown.
+    const int result = app.runSteps(*steps, options.script, windowFrame);
+    if (result == 0)
+        std::printf("story: %s passed in the window: %.2f s of story time, %ld frames\n",
+                    options.script.c_str(), app.lastRun().storySeconds, app.lastRun().frames);
+    return result;
 }
 
 }  // namespace

@@ -22,11 +22,12 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 std::string usage() {
-    return "usage: story [--size WxH] [--fullscreen] [--data-dir DIR] [--assets DIR]\n"
+    return "usage: story [--size WxH] [--fullscreen] [--data-dir DIR] [--assets DIR] [--timings]\n"
+           "             [--script FILE [--shots DIR]]\n"
            "       story --headless --script FILE [--shots DIR] [--size WxH] [--data-dir DIR]\n"
            "             [--seed N] [--year N] [--assets DIR] [--overlay DIR] [--scene NAME] [--audio-out "
            "FILE.wav]\n"
-           "             [--no-image-effects] [--draw-every-frame] [--monkey]\n"
+           "             [--no-image-effects] [--draw-every-frame] [--monkey] [--timings]\n"
            "       story --check [--assets DIR]\n"
            "       story --contact-sheet DIR OUT.png\n";
 }
@@ -56,6 +57,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.noImageEffects = true;
         } else if (a == "--draw-every-frame") {
             o.drawEveryFrame = true;
+        } else if (a == "--timings") {
+            o.timings = true;
         } else if (a == "--monkey") {
             o.monkey = true;
         } else if (a == "--help" || a == "-h") {
@@ -101,9 +104,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.headless && o.script.empty()) return fail("--headless needs --script FILE");
-    if (!o.headless &&
-        (!o.script.empty() || !o.shotsDir.empty() || !o.audioOut.empty() || o.drawEveryFrame || o.monkey))
-        return fail("--script, --shots, --audio-out, --draw-every-frame and --monkey go with --headless");
+    if (!o.headless && (!o.audioOut.empty() || o.drawEveryFrame || o.monkey))
+        return fail("--audio-out, --draw-every-frame and --monkey go with --headless");
+    if (o.script.empty() && !o.shotsDir.empty()) return fail("--shots goes with --script");
     return r;
 }
 

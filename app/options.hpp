@@ -14,7 +14,7 @@ struct Options {
     bool fullscreen = false;
     bool help = false;
     std::optional<int> width, height;  // --size WxH
-    std::string script;                // --script FILE
+    std::string script;                // --script FILE (headless, or played in the window)
     std::string shotsDir;              // --shots DIR
     std::string dataDir;               // --data-dir DIR
     std::string assetsDir;             // --assets DIR
@@ -26,6 +26,7 @@ struct Options {
     bool noImageEffects = false;            // --no-image-effects: play a device without them
     bool drawEveryFrame = false;            // --draw-every-frame: headless, draw frames nobody reads too
     bool monkey = false;                    // --monkey: the script's monkey steps play random input
+    bool timings = false;                   // --timings: say how soon frames and scenes come (timings.hpp)
     std::vector<std::string> contactSheet;  // --contact-sheet DIR OUT.png
 };
 

@@ -98,16 +98,19 @@ StoryApp::StoryApp(const Options& options, std::function<void(engine::TypeRegist
         });
 
     world_ = std::make_unique<engine::World>();
-    world_->clock().setVirtual(options.headless);
+    // A script plays on the virtual clock in a window too, so that it plays as it does headless.
+    world_->clock().setVirtual(options.headless || !options.script.empty());
     // A headless run draws only the frames its screenshots read, unless told to draw them all.
     world_->service<engine::RenderService>().setDrawEveryFrame(!options.headless || options.drawEveryFrame);
     engine::installSceneLoader(*world_, types_);
     // The audio system reads the mixer once; headless runs mix on the virtual clock.
     auto& audio = world_->service<engine::AudioSystem>();
     (void)audio;
+    if (options.timings) timings_ = std::make_unique<FrameTimings>(*world_);
 }
 
 StoryApp::~StoryApp() {
+    finishTimings();
     world_.reset();
     prefs_.reset();
     if (options_.headless) engine::setUrlOpener({});
@@ -155,13 +158,39 @@ int StoryApp::runScript(const std::string& scriptPath) {
     return steps ? runSteps(*steps, scriptPath) : 2;
 }
 
-int StoryApp::runSteps(const std::vector<Step>& steps, const std::string& scriptPath) {
+void StoryApp::frame(double seconds, const std::function<void()>& present) {
+    if (!timings_) {
+        world_->step(seconds);
+        if (present) present();
+        return;
+    }
+    auto& render = world_->service<engine::RenderService>();
+    const long drawnBefore = render.framesDrawn();
+    timings_->frameStarts();
+    world_->step(seconds);
+    if (present) present();
+    timings_->frameShown(render.framesDrawn() != drawnBefore);
+}
+
+void StoryApp::finishTimings() {
+    if (timings_) timings_->finish();
+}
+
+int StoryApp::runSteps(const std::vector<Step>& steps, const std::string& scriptPath,
+                       const std::function<bool()>& frame) {
     auto& render = world_->service<engine::RenderService>();
     RunnerHost host;
-    host.frame = [this] { world_->step(); };
+    bool closed = false;
+    host.frame = [this, &frame, &closed] {
+        if (!frame)
+            this->frame();
+        else if (!closed && !frame())
+            closed = true;
+    };
     host.drawNextFrame = [&render] { render.drawNextFrame(); };
-    host.stopRequested = []() -> std::optional<std::string> {
+    host.stopRequested = [&closed]() -> std::optional<std::string> {
         if (int sig = stopSignal()) return "stopped by " + signalName(sig);
+        if (closed) return std::string("the window was closed");
         return std::nullopt;
     };
     host.shot = [this](const std::string& name) { return shot(name); };
@@ -188,7 +217,7 @@ int StoryApp::runSteps(const std::vector<Step>& steps, const std::string& script
             std::cerr << "story: the monkey played with --seed " << monkey_->seed()
                       << " (the same seed and --monkey play it again); its last gestures:\n"
                       << monkey_->recentGestures();
-        return runner.stopped() ? 128 + stopSignal() : 1;
+        return runner.stopped() && stopSignal() ? 128 + stopSignal() : 1;
     }
     return 0;
 }

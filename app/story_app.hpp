@@ -13,6 +13,7 @@
 #include "app/options.hpp"
 #include "app/script.hpp"
 #include "app/shot_writer.hpp"
+#include "app/timings.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/registry.hpp"
 #include "engine/prefs/prefs_store.hpp"
@@ -42,7 +43,15 @@ public:
     /// script, 128 + the signal when a signal stopped it).
     int runScript(const std::string& scriptPath);
     /// Plays steps already read from `scriptPath` (named in messages); exit codes as runScript.
-    int runSteps(const std::vector<Step>& steps, const std::string& scriptPath);
+    /// `frame` runs each frame instead of frame() alone (a window's: pace, events, frame, show);
+    /// its false ends the run as a stop does.
+    int runSteps(const std::vector<Step>& steps, const std::string& scriptPath,
+                 const std::function<bool()>& frame = {});
+    /// One frame of the world (`seconds` of real time; the virtual clock ignores it), shown by
+    /// `present` where there is a screen to show it on, and timed for --timings.
+    void frame(double seconds = 0, const std::function<void()>& present = {});
+    /// Says the timings that wait for the end (--timings); also done when the app goes.
+    void finishTimings();
     /// What the last runScript() played: story seconds, frames, and frames drawn among them.
     struct RunFigures {
         double storySeconds = 0;
@@ -66,6 +75,7 @@ private:
     ShotWriter shots_;
     RunFigures lastRun_;
     std::unique_ptr<Monkey> monkey_;
+    std::unique_ptr<FrameTimings> timings_;
 };
 
 }  // namespace story

@@ -108,6 +108,7 @@ bool World::loadSceneNow(const std::string& name) {
     for (auto& r : roots_) destroyNode(r.get());
     roots_.clear();
     sceneName_ = name;
+    ++sceneLoads_;
     bool ok = builder_ && builder_(*this, name);
     // Objects destroyed while the new scene woke up go before anything of it is heard or drawn.
     endOfFrame();

@@ -76,6 +76,8 @@ public:
     bool loadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
     int sceneIndex() const;
+    /// How many scenes have been loaded so far (reloading the same scene counts too).
+    long sceneLoads() const { return sceneLoads_; }
 
     // Building nodes without running their steps (the scene loader uses this).
     void suspendLifecycle() { ++suspended_; }
@@ -136,6 +138,7 @@ private:
     std::string pendingScene_;
     bool hasPendingScene_ = false;
     std::string sceneName_;
+    long sceneLoads_ = 0;
     std::vector<std::string> buildList_;
     SceneBuilder builder_;
     int suspended_ = 0;

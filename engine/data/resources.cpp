@@ -28,7 +28,13 @@ const std::string* resourceName(const Object* obj) {
     return it == names.end() ? nullptr : &it->second;
 }
 
-Resources::Resources(World&) : types_(&registry()) {}
+Resources::Resources(World& world) : types_(&registry()) {
+    world.addPhaseHook(FramePhase::AfterEndOfFrame, [this] {
+        if (!releasePending_) return;
+        releasePending_ = false;
+        releaseUnused();
+    });
+}
 
 Resources::~Resources() {
     for (auto& [key, obj] : cache_) loadedNames().erase(obj.get());
@@ -123,9 +129,21 @@ void Resources::claim(Node* user, const std::set<ResourceKey>& keys) {
 
 void Resources::hold(const Object* resource, Component* holder) {
     if (!holder) return;
-    holds_.erase(
-        std::remove_if(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.holder.get() == holder; }),
-        holds_.end());
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (it->holder.get() != holder) {
+            ++it;
+            continue;
+        }
+        const ResourceKey let = it->key;
+        it = holds_.erase(it);
+        auto cached = cache_.find(let);
+        if (cached != cache_.end() && cached->second.get() == resource) continue;
+        // What the holder's data named, its node keeps no longer once the holder moves on.
+        if (Node* top = holder->node() ? holder->node()->root() : nullptr)
+            for (auto& c : claims_)
+                if (c.user.get() == top) c.keys.erase(let);
+        releasePending_ = true;
+    }
     if (!resource) return;
     for (auto& [key, obj] : cache_)
         if (obj.get() == resource) {

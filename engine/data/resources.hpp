@@ -56,9 +56,11 @@ public:
     void claim(Node* user, const std::set<ResourceKey>& keys);
     /// Keeps a loaded resource alive while `holder` lives and holds it, whoever loaded it: a source
     /// on a node kept across loads holds the clip a scene gave it. A holder holds one resource at a
-    /// time: holding another (or null) lets the last one go at the next scene load, so a music
-    /// source that plays one song after another keeps only the one it plays. Objects that are not
-    /// cached resources are not held.
+    /// time: holding another (or null) lets the last one go, and with it the claim of the holder's
+    /// top-level node on it (its data named it for the holder), so a music source that plays one
+    /// song after another keeps only the one it plays. What nothing keeps then is freed at the end
+    /// of the frame, not at the next scene load: a chapter does not carry the home screen's song.
+    /// Objects that are not cached resources are not held.
     void hold(const Object* resource, Component* holder);
     /// A new scene starts: what code asked for in the last one is no longer held by the scene.
     void beginScene();
@@ -91,6 +93,7 @@ private:
     std::set<ResourceKey> sceneKeys_;
     std::map<ResourceKey, std::string> fileChecks_;  // what checkFile found wrong; empty when all is well
     std::string lastError_;
+    bool releasePending_ = false;  // a holder let something go: free what nothing keeps at the frame's end
 };
 
 /// The current world's resource for code, or null (see Resources::get).

@@ -20,6 +20,14 @@
 namespace engine {
 namespace {
 
+// Drawn at under half a step of an 8-bit target, a picture or a text changes no pixel of it: it
+// is not drawn at all, so that a fade in from nothing uploads and sets up nothing for frames that
+// show nothing (a fade's first steps, eased, are far smaller than a step).
+constexpr float kUnseenAlpha = 0.5f / 255;
+
+}  // namespace
+namespace {
+
 /// Canvas space (origin at the screen centre, y up, canvas units) to clip space.
 void canvasMatrix(const Canvas& canvas, float out[16]) {
     float sf = canvas.scaleFactor();
@@ -78,7 +86,7 @@ void CanvasRenderer::drawNode(Node* node) {
         auto* graphic = dynamic_cast<Graphic*>(c.get());
         if (!graphic || !graphic->isActiveAndEnabled() || graphic->isDestroying()) continue;
         float alpha = FadeGroup::effectiveAlpha(node);
-        if (alpha <= 0) continue;  // a fade group hides everything below it
+        if (alpha < kUnseenAlpha) continue;  // a fade group hides everything below it
         if (auto* image = dynamic_cast<Image*>(graphic))
             drawImage(*image, alpha);
         else if (dynamic_cast<TextLabel*>(graphic) || dynamic_cast<LineGraphic*>(graphic))
@@ -117,7 +125,7 @@ void CanvasRenderer::drawImage(Image& image, float alpha) {
     Color c = image.color;
     c.a *= alpha;
     Material* material = image.material();
-    if (c.a <= 0 && !material) return;
+    if (c.a < kUnseenAlpha && !material) return;
     Texture* sprite = image.sprite.get();
     Rect r = image.node()->localRect();
     if (image.preserveAspect && sprite && sprite->width() > 0 && sprite->height() > 0 && r.width > 0 &&

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -93,13 +94,15 @@ bool failWith(std::string& error, const std::string& name, const std::string& wh
 
 // Walks every chunk after the header: each whole and passing its checksum, the pixel data in one
 // run, a palette before it when the picture needs one, and the end chunk. Returns the bytes of
-// pixel data in all, and how many of the pixel data chunks are empty.
+// pixel data in all, how many of the pixel data chunks are empty, and whether a transparency
+// chunk came.
 bool checkChunks(const uint8_t* b, size_t size, const std::string& name, const PngHeader& header,
-                 size_t& idatBytes, int& emptyDataChunks, std::string& error) {
+                 size_t& idatBytes, int& emptyDataChunks, bool& transparencyChunk, std::string& error) {
     size_t pos = 8;
     bool palette = false, sawData = false, dataEnded = false;
     idatBytes = 0;
     emptyDataChunks = 0;
+    transparencyChunk = false;
     for (int index = 0;; ++index) {
         if (size - pos < 12) return failWith(error, name, "truncated: a chunk is cut off");
         const size_t length = bigEndian(b + pos);
@@ -129,6 +132,7 @@ bool checkChunks(const uint8_t* b, size_t size, const std::string& name, const P
                 if (!sawData) return failWith(error, name, "damaged: no pixel data");
                 return true;
             }
+            if (typeName == "tRNS") transparencyChunk = true;
             if (typeName == "PLTE") {
                 if (sawData || palette || length == 0 || length % 3 != 0 ||
                     length / 3 > (header.bitDepth >= 8 ? 256u : 1u << header.bitDepth))
@@ -204,6 +208,104 @@ private:
     bool ok_ = false;
     uint8_t buffer_[1 << 16];
 };
+
+// Undoes one row's filter in place (`prior` is the row above, zeros above the first); false for a
+// filter the format does not have.
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes, size_t pixelBytes) {
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (size_t i = pixelBytes; i < bytes; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + row[i - pixelBytes]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < bytes; ++i) {
+                const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
+                row[i] = static_cast<uint8_t>(row[i] + ((left + prior[i]) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < bytes; ++i) {
+                const int a = i >= pixelBytes ? row[i - pixelBytes] : 0, b = prior[i],
+                          c = i >= pixelBytes ? prior[i - pixelBytes] : 0;
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                row[i] = static_cast<uint8_t>(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The pixel data of an 8-bit RGB or RGBA picture without interlacing (what the story's pictures
+// are), inflated a row at a time straight into `out` as RGBA: the picture is held once, never
+// beside all of its inflated rows, and zlib inflates faster than stb. The chunks are checked.
+bool inflateRows(const uint8_t* b, size_t size, const std::string& name, const PngHeader& header,
+                 uint8_t* out, std::string& error) {
+    const size_t pixelBytes = header.colourType == 6 ? 4 : 3;
+    const size_t w = static_cast<size_t>(header.width), h = static_cast<size_t>(header.height);
+    const size_t rowBytes = w * pixelBytes;
+    std::vector<uint8_t> prior(rowBytes, 0), line(rowBytes + 1);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return failWith(error, name, "cannot inflate its pixels: out of memory");
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+    size_t row = 0, filled = 0;
+    bool ended = false;
+    // checkChunks found every chunk whole up to the end chunk; what follows it is no chunk.
+    for (size_t pos = 8; pos + 12 <= size && !ended; pos += 12 + bigEndian(b + pos)) {
+        if (std::memcmp(b + pos + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(b + pos + 4, "IDAT", 4) != 0) continue;
+        z.next_in = const_cast<Bytef*>(b + pos + 8);
+        z.avail_in = static_cast<uInt>(bigEndian(b + pos));
+        while (z.avail_in > 0 && !ended) {
+            uint8_t beyond[64];
+            if (row == h) {
+                z.next_out = beyond;
+                z.avail_out = sizeof beyond;
+            } else {
+                z.next_out = line.data() + filled;
+                z.avail_out = static_cast<uInt>(line.size() - filled);
+            }
+            const uInt room = z.avail_out;
+            const int status = inflate(&z, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END)
+                return failWith(error, name,
+                                std::string("damaged: ") + (z.msg ? z.msg : "its pixels do not inflate"));
+            ended = status == Z_STREAM_END;
+            if (row == h) {
+                if (z.avail_out != room)
+                    return failWith(error, name,
+                                    "damaged: the pixel data inflates to more than the picture holds");
+                continue;
+            }
+            filled += room - z.avail_out;
+            if (filled < line.size()) continue;
+            if (!unfilterRow(line[0], line.data() + 1, prior.data(), rowBytes, pixelBytes))
+                return failWith(error, name, "damaged: a row has an unknown filter");
+            uint8_t* dst = out + row * w * 4;
+            if (pixelBytes == 4) {
+                std::memcpy(dst, line.data() + 1, rowBytes);
+            } else {
+                for (size_t x = 0; x < w; ++x) {
+                    std::memcpy(dst + x * 4, line.data() + 1 + x * 3, 3);
+                    dst[x * 4 + 3] = 255;
+                }
+            }
+            std::memcpy(prior.data(), line.data() + 1, rowBytes);
+            filled = 0;
+            ++row;
+        }
+    }
+    if (row < h) return failWith(error, name, "damaged: the pixel data ends before the last row");
+    return true;
+}
 
 #endif
 
@@ -314,7 +416,24 @@ bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, Decod
         return failWith(error, name, "too big: " + std::to_string(size) + " bytes");
     size_t idatBytes = 0;
     int emptyDataChunks = 0;
-    if (!checkChunks(bytes, size, name, header, idatBytes, emptyDataChunks, error)) return false;
+    bool transparencyChunk = false;
+    if (!checkChunks(bytes, size, name, header, idatBytes, emptyDataChunks, transparencyChunk, error))
+        return false;
+#ifdef STORY_PNG_ZLIB
+    if (header.bitDepth == 8 && !header.interlaced && !transparencyChunk &&
+        (header.colourType == 2 || header.colourType == 6)) {
+        const size_t pixels = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+        out.rgba.reset(static_cast<uint8_t*>(detail::pictureMalloc(pixels * 4)));
+        if (!out.rgba) return failWith(error, name, "cannot decode: out of memory");
+        if (!inflateRows(bytes, size, name, header, out.rgba.get(), error)) {
+            out = DecodedPicture();
+            return false;
+        }
+        out.width = header.width;
+        out.height = header.height;
+        return true;
+    }
+#endif
     // An empty pixel data chunk is allowed, but the decoder would copy its no bytes to a buffer
     // it has not made yet: it gets the file without them.
     std::vector<uint8_t> withoutEmpty;

@@ -18,7 +18,7 @@ RenderService::RenderService(World& world) : world_(world) {
 
 void RenderService::setDrawEveryFrame(bool every) {
     drawEveryFrame_ = every;
-    Texture::setDecodeOnFirstUse(!every);
+    Texture::setPictureDecoding(every ? PictureDecoding::Ahead : PictureDecoding::WhenDrawn);
 }
 
 void RenderService::renderFrame() {
@@ -54,7 +54,7 @@ void RenderService::draw() {
         std::fprintf(stderr, "render: canvases wait for a main camera, and there is none\n");
         warnedNoMainCamera_ = true;
     }
-    RenderTexture::endFrame();
+    RenderTexture::endFrame(/*keepIdle=*/drawEveryFrame_);
     if (drawEveryFrame_)
         Texture::uploadSomeWaiting(Texture::kUploadAheadBytes);
     else

@@ -134,7 +134,7 @@ void RenderTexture::releaseTemporary(RenderTexture* target) {
         }
 }
 
-void RenderTexture::endFrame() {
+void RenderTexture::endFrame(bool keepIdle) {
     Pool& p = pool();
     int leaked = 0;
     for (auto& e : p.entries)
@@ -145,8 +145,9 @@ void RenderTexture::endFrame() {
     if (leaked)
         std::fprintf(stderr, "render texture pool: %d temporary target(s) not released this frame\n", leaked);
     p.leakedLastFrame = leaked;
+    const long idleFrames = keepIdle ? kIdleFramesBeforeFree : 0;
     ++p.frame;
-    auto idle = [&](PoolEntry& e) { return !e.target || p.frame - e.lastUsedFrame > kIdleFramesBeforeFree; };
+    auto idle = [&](PoolEntry& e) { return !e.target || p.frame - e.lastUsedFrame > idleFrames; };
     for (auto& e : p.entries)
         if (idle(e)) destroyNow(e.target.get());
     p.entries.erase(std::remove_if(p.entries.begin(), p.entries.end(), idle), p.entries.end());

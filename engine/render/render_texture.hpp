@@ -33,8 +33,10 @@ public:
     /// context. Reserved targets count as used now: like any other they go after 60 frames unused.
     static void reserveTemporaries(int width, int height, int count, FilterMode filter = FilterMode::Linear);
 
-    /// Pool bookkeeping, run by the renderer at the end of every frame.
-    static void endFrame();
+    /// Pool bookkeeping, run by the renderer at the end of every frame. With `keepIdle` off (a run
+    /// that draws only now and then, whose drawn frames may lie far apart) the frame also frees
+    /// every pooled target it did not borrow, as it hands back the pictures it did not draw.
+    static void endFrame(bool keepIdle = true);
     struct PoolStats {
         int created = 0;          // targets made since the start
         int inUse = 0;            // borrowed right now

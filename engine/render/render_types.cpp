@@ -6,6 +6,7 @@
 #include "engine/data/registry.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gpu.hpp"
+#include "engine/render/picture_file.hpp"
 #include "engine/render/shader.hpp"
 #include "engine/render/texture.hpp"
 
@@ -50,12 +51,12 @@ void registerRenderTypes(TypeRegistry& r) {
         .extensions({".png", ".jpg"})
         .existsCheck()
         .checkFile([](const ResourceFile& f, std::string& error) {
-            Texture* t = Texture::load(f.path, &error);
-            if (!t) {
-                error = "does not decode: " + withoutPrefix(error, "cannot read picture '" + f.path + "': ");
+            DecodedPicture picture;
+            std::string why;
+            if (!readPictureFile(f.path, picture, why)) {
+                error = "does not decode: " + withoutPrefix(why, f.path + ": ");
                 return false;
             }
-            destroyNow(t);
             return true;
         })
         .load([](const ResourceFile& f, std::string& error) -> std::unique_ptr<Texture> {

@@ -7,27 +7,48 @@
 // levels until something draws it well below its size (requestMipmaps): a full-screen page
 // drawn at about 1:1 needs none, and they would cost a third more memory.
 //
-// A run that draws only now and then (a headless run drawing the frames of its
-// screenshots) keeps pictures only while drawn frames use them: with
-// setDecodeOnFirstUse(true) a loaded picture is decoded when it is first
-// drawn instead of when it loads, and releasePicturesUnusedThisFrame() hands
-// back the GL copy of every loaded picture the frame did not draw; the next
-// frame that draws it decodes it from its file again. Such a run also hands back,
-// before it decodes a picture for a frame, the pictures that frame has not drawn
-// so far: a frame holds its own pictures only, never the last drawn frame's too.
+// When a loaded picture is decoded (setPictureDecoding):
+//   AtLoad     in load() itself (the default: tests and tools know the pixels at once);
+//   Ahead      a window: load() reads only the size and queues the decoding on the worker
+//              pool (worker_pool.hpp), so a scene's pictures decode side by side while it loads
+//              and after; each drawn frame uploads what has been decoded, a budget of bytes a
+//              frame (uploadSomeWaiting), so they are on the GL before they are shown, never all
+//              in one frame. A picture drawn before its decoding is done is waited for (or
+//              decoded there, if no worker has begun it). Without worker threads (the web) the
+//              frames decode one picture each instead;
+//   WhenDrawn  a run that draws only now and then (a headless run drawing the frames of its
+//              screenshots): load() reads only the size, and the picture is decoded when first
+//              drawn; releasePicturesUnusedThisFrame() hands back the GL copy of every loaded
+//              picture the frame did not draw, and the next frame that draws it decodes it from
+//              its file again. Before it decodes a picture for a frame it also hands back the
+//              pictures that frame has not drawn so far: a frame holds its own pictures only,
+//              never the last drawn frame's too.
 // What textures hold is counted in renderCounts() (render_counts.hpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/render/png_file.hpp"
 
 namespace engine {
 
 enum class FilterMode { Linear, Point };
+
+/// When a picture loaded from a file is decoded (see the top of this file).
+enum class PictureDecoding { AtLoad, Ahead, WhenDrawn };
+
+class Task;
+class WorkerPool;
+struct MipLevel;
+namespace detail {
+struct PictureDecodeJob;
+struct MipLevelsJob;
+}  // namespace detail
 
 class Texture : public Object {
 public:
@@ -64,15 +85,20 @@ public:
     /// A 1 x 1 white texture for untextured drawing. Render layer only.
     static unsigned whiteGlName();
 
-    /// On: pictures loaded from now on read only their size at load, their pixels at first use.
-    static void setDecodeOnFirstUse(bool on);
+    /// How pictures loaded from now on are decoded.
+    static void setPictureDecoding(PictureDecoding when);
+    static PictureDecoding pictureDecoding();
+    /// The pool that decodes pictures Ahead (WorkerPool::shared() unless set; null sets that back).
+    static void setDecodingPool(WorkerPool* pool);
     /// Frees the GL copy of every picture loaded from a file that this frame did not use (it is
     /// read from its file again when a later frame draws it). Render layer only.
     static void releasePicturesUnusedThisFrame();
-    /// Uploads pictures loaded from files that wait for their first use, the oldest first, until
-    /// about `bytes` have gone up (at least one, when any waits): a frame calls it so that a
-    /// scene's pictures are on the GL before they are shown, a few a frame, instead of all in the
-    /// frame that first shows them. Render layer only.
+    /// Uploads pictures loaded from files whose pixels are decoded and wait for their first use,
+    /// the oldest first, until about `bytes` have gone up in this frame, counting what its own
+    /// draws uploaded (at least one, when none went up yet): a frame calls it so that a scene's
+    /// pictures are on the GL before they are shown, a few a frame, instead of all in the frame
+    /// that first shows them. It never waits for a decoding; without worker threads it decodes
+    /// one waiting picture itself when nothing went up in the frame. Render layer only.
     static void uploadSomeWaiting(size_t bytes);
     /// Bytes a drawn frame may spend uploading pictures ahead of their use: about one full page.
     static constexpr size_t kUploadAheadBytes = 12u << 20;
@@ -96,6 +122,16 @@ protected:
 private:
     /// Reads the pixels from the file; false (said once on stderr) when they cannot be read.
     bool decodeFromFile();
+    /// Takes the pixels of the queued decoding once it is done (waiting for it when `wait`); false
+    /// when it is not done yet or there is none.
+    bool takeDecoded(bool wait);
+    /// Holds decoded pixels until their upload, flipped in place for GL unless they are already.
+    void adopt(DecodedPicture picture, bool flipped = false);
+    /// Puts the waiting pixels on the GL (with their levels below, when wanted) and lets them go.
+    void upload();
+    void uploadMipLevels(const std::vector<MipLevel>& levels);
+    /// Gives the texture on the GL its levels below, or begins making them (see texture.cpp).
+    void addMipLevels();
 
     int width_ = 0;
     int height_ = 0;
@@ -105,9 +141,17 @@ private:
     FilterMode filter_ = FilterMode::Linear;
     bool filterDirty_ = true;
     bool wantsMipmaps_ = false;
-    bool hasMipmaps_ = false;      // the GL copy has its mip levels
-    std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload
-    size_t glBytes_ = 0;           // what the GL stores under name_, for renderCounts()
+    bool hasMipmaps_ = false;  // the GL copy has its mip levels
+    // Rows from the bottom, as GL takes them; freed after upload.
+    std::unique_ptr<uint8_t[], PicturePixelsFree> pixels_;
+    size_t pixelBytes_ = 0;
+    // Ahead: the decoding queued at load, and the task that runs it.
+    std::shared_ptr<detail::PictureDecodeJob> decoding_;
+    std::shared_ptr<Task> decodeTask_;
+    // Levels being made for the GL copy from the file, and their task.
+    std::shared_ptr<detail::MipLevelsJob> mipJob_;
+    std::shared_ptr<Task> mipTask_;
+    size_t glBytes_ = 0;  // what the GL stores under name_, for renderCounts()
     unsigned glBytesGeneration_ = 0;
 };
 

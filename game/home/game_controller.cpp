@@ -60,13 +60,20 @@ void GameController::start() {
 }
 
 void GameController::loadHome() {
-    if (movie) movie->setEnabled(true);
     Ref<FadeGroup> fade = homeFade();
-    if (!fade) return;
+    if (!fade) {
+        if (movie) movie->setEnabled(true);
+        return;
+    }
+    // The blur goes on with the fade's first step: until then the home is wholly transparent and
+    // there is nothing to blur, so the first frame shows at once, without the blur's passes.
     engine::tween(this, 0, 1, 1)
         .ease(Ease::InQuart)
         .onUpdate([this, fade](float v) {
-            if (movie) movie->setRadius(kBlur - kBlur * v);
+            if (movie) {
+                movie->setEnabled(true);
+                movie->setRadius(kBlur - kBlur * v);
+            }
             if (fade) fade->alpha = engine::clamp01(v * 2);
         })
         .onComplete([this, fade] {

@@ -73,14 +73,15 @@ TEST(JpegRead, AJpegDecodesToRgbaOfItsSizeAsBytesAFileAndATexture) {
     EXPECT_NEAR(at(0, 23, 2), 255, 12);
     EXPECT_EQ(at(5, 5, 3), 255);
 
-    for (bool onFirstUse : {false, true}) {
-        Texture::setDecodeOnFirstUse(onFirstUse);
+    for (PictureDecoding when :
+         {PictureDecoding::AtLoad, PictureDecoding::Ahead, PictureDecoding::WhenDrawn}) {
+        Texture::setPictureDecoding(when);
         Texture* t = Texture::load(write("ramp.jpg", b), &error);
         ASSERT_NE(t, nullptr) << error;
         EXPECT_EQ(t->width(), 40);
         EXPECT_EQ(t->height(), 24);
     }
-    Texture::setDecodeOnFirstUse(false);
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
 }
 
 TEST(JpegRead, BadJpegsAreClearErrorsNamingTheFile) {

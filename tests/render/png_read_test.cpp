@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -135,6 +137,55 @@ TEST(PngRead, WhatTheWriterWritesReadsBack) {
     EXPECT_EQ(std::memcmp(p.rgba.get(), rgba.data(), rgba.size()), 0);
 }
 
+// The pictures the story ships (8 bits, RGB or RGBA, not interlaced) are inflated a row at a time:
+// every filter, in a stream split across many chunks, comes out as the pixels it was made from;
+// an RGB picture with a transparent colour keeps it transparent.
+TEST(PngRead, EveryRowFilterDecodesBackToItsPixels) {
+    const size_t w = 7, h = 10;
+    for (uint8_t colourType : {uint8_t{2}, uint8_t{6}}) {
+        const size_t n = colourType == 6 ? 4 : 3, rowBytes = w * n;
+        Bytes pixels(h * rowBytes);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 + i / 11 * 5);
+        Bytes raw;
+        for (size_t y = 0; y < h; ++y) {
+            const uint8_t filter = static_cast<uint8_t>(y % 5);
+            raw.push_back(filter);
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int a = i >= n ? pixels[y * rowBytes + i - n] : 0,
+                          b = y ? pixels[(y - 1) * rowBytes + i] : 0,
+                          c = i >= n && y ? pixels[(y - 1) * rowBytes + i - n] : 0;
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                const int predicted[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+                raw.push_back(static_cast<uint8_t>(pixels[y * rowBytes + i] - predicted[filter]));
+            }
+        }
+        const Bytes stream = deflated(raw);
+        Bytes file = png({header(w, h, 8, colourType)});
+        for (size_t at = 0; at < stream.size(); at += 7) {
+            const Bytes piece(stream.begin() + at, stream.begin() + std::min(stream.size(), at + 7));
+            const Bytes c = chunk("IDAT", piece);
+            file.insert(file.end(), c.begin(), c.end());
+        }
+        const Bytes end = chunk("IEND", {});
+        file.insert(file.end(), end.begin(), end.end());
+        DecodedPicture p;
+        std::string error;
+        ASSERT_TRUE(decodePng(file.data(), file.size(), "filters.png", p, error)) << error;
+        for (size_t i = 0; i < w * h; ++i)
+            for (size_t k = 0; k < 4; ++k)
+                ASSERT_EQ(p.rgba[i * 4 + k], k < n ? pixels[i * n + k] : 255)
+                    << "colour type " << int(colourType) << ", pixel " << i << ", channel " << k;
+    }
+
+    const Bytes keyed = png({header(2, 1, 8, 2), chunk("tRNS", {0, 10, 0, 20, 0, 30}),
+                             chunk("IDAT", deflated({0, 10, 20, 30, 1, 2, 3})), chunk("IEND", {})});
+    DecodedPicture p;
+    std::string error;
+    ASSERT_TRUE(decodePng(keyed.data(), keyed.size(), "keyed.png", p, error)) << error;
+    EXPECT_EQ(p.rgba[3], 0) << "the keyed colour is transparent";
+    EXPECT_EQ(p.rgba[7], 255);
+}
+
 struct BadFile {
     const char* name;
     Bytes bytes;
@@ -149,6 +200,10 @@ std::vector<BadFile> badFiles() {
     badHeaderSum[29] ^= 0xFF;
     const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
     const Bytes garbage(64, 0x5A);
+    Bytes cutShort = deflated(rows(4, 3));
+    cutShort.resize(cutShort.size() / 2);
+    Bytes afterTheEnd = png({header(4, 3), chunk("IDAT", cutShort), chunk("IEND", {})});
+    afterTheEnd.insert(afterTheEnd.end(), {0x7f, 0xff, 0, 0, 'I', 'D', 'A', 'T', 1, 2, 3, 4, 5, 6, 7, 8});
     return {
         {"empty.png", {}, "empty file"},
         {"words.png", text, "not a PNG file"},
@@ -186,6 +241,9 @@ std::vector<BadFile> badFiles() {
         {"garbage_pixels.png", png({header(4, 3), chunk("IDAT", garbage), chunk("IEND", {})}), "damaged: "},
         {"too_few_pixels.png", png({header(4, 3), chunk("IDAT", deflated(rows(4, 2))), chunk("IEND", {})}),
          "damaged: "},
+        // The pixel data stops short, and after the end comes what looks like a chunk of more data
+        // far longer than the file: it is not read.
+        {"more_after_the_end.png", afterTheEnd, "damaged: the pixel data ends before the last row"},
         // 16 x 16 pixels declared, their data inflating to 64 MB: a few kilobytes that would
         // make the decoder take far more memory than the picture needs.
         {"inflates_to_more.png",
@@ -225,13 +283,14 @@ TEST(PngRead, ATextureOfABadFileIsAnErrorNamingIt) {
     const std::string path = testsupport::scratchDir("png") + "/huge.png";
     const Bytes huge = png({header(16384, 16384), chunk("IDAT", deflated(rows(4, 3))), chunk("IEND", {})});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), huge.size());
-    for (bool onFirstUse : {false, true}) {
-        Texture::setDecodeOnFirstUse(onFirstUse);
+    for (PictureDecoding when :
+         {PictureDecoding::AtLoad, PictureDecoding::Ahead, PictureDecoding::WhenDrawn}) {
+        Texture::setPictureDecoding(when);
         std::string error;
         EXPECT_EQ(Texture::load(path, &error), nullptr);
         EXPECT_NE(error.find(path + ": too big"), std::string::npos) << error;
     }
-    Texture::setDecodeOnFirstUse(false);
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // targets, materials. A soak test reads these counts to find what a round trip leaves behind.
 #include "engine/render/render_counts.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "engine/render/gpu.hpp"
+#include "engine/render/mip_levels.hpp"
 #include "engine/render/screenshot.hpp"
 #include "render_test_support.hpp"
 
@@ -57,9 +60,9 @@ TEST_F(RenderCountsTest, APictureHandedBackByAFrameThatDidNotDrawItLeavesTheGl) 
     std::filesystem::create_directories(dir);
     PixelImage picture{4, 4, grey(4, 4)};
     ASSERT_TRUE(Screenshot::writePng(dir + "/grey.png", picture));
-    Texture::setDecodeOnFirstUse(true);
+    Texture::setPictureDecoding(PictureDecoding::WhenDrawn);
     Texture* t = Texture::load(dir + "/grey.png");
-    Texture::setDecodeOnFirstUse(false);
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(change(), (RenderCounts{0, 1, 0, 0, 0})) << "only its size is read at load";
     t->glName();
@@ -71,6 +74,42 @@ TEST_F(RenderCountsTest, APictureHandedBackByAFrameThatDidNotDrawItLeavesTheGl) 
     EXPECT_EQ(change(), (RenderCounts{0, 1, 0, 0, 16 * 4}));
     destroyNow(t);
     EXPECT_EQ(change(), RenderCounts{});
+}
+
+// A picture from a file that is on the GL already when it is first drawn small has its levels made
+// from its file on a worker: drawn without them meanwhile, with them once they are there. Its
+// levels average its pixels: a fine red and green check drawn at an eighth of its size is their mix.
+TEST_F(RenderCountsTest, APictureOnTheGlGetsItsLevelsFromItsFileOnAWorker) {
+    const std::string dir = std::string(STORY_BINARY_DIR) + "/tests/scratch/render-counts";
+    std::filesystem::create_directories(dir);
+    PixelImage check{64, 64, std::vector<uint8_t>(64 * 64 * 4, 255)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &check.rgba[(static_cast<size_t>(y) * 64 + x) * 4];
+            p[(x + y) % 2 ? 0 : 1] = 0;
+            p[2] = 0;
+        }
+    ASSERT_TRUE(Screenshot::writePng(dir + "/check.png", check));
+    Texture* t = Texture::load(dir + "/check.png");
+    ASSERT_NE(t, nullptr);
+    t->glName();
+    EXPECT_EQ(change(), (RenderCounts{0, 1, 0, 0, 64 * 64 * 4})) << "uploaded, its pixels let go";
+
+    makeCamera();
+    makeCanvas();
+    addImage(canvas->node(), {0, 0}, {8, 8}, Color::white(), t);  // 64 pixels in 8 or fewer
+    world->step();
+    ASSERT_TRUE(t->mipmapped()) << "drawn well below its size";
+    EXPECT_EQ(change().glBytes, 64u * 64 * 4) << "drawn without its levels while they are made";
+    for (int frames = 0; frames < 5000 && change().glBytes == 64 * 64 * 4; ++frames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        world->step();
+    }
+    EXPECT_EQ(change().glBytes, mippedBytes(64, 64));
+    const Color mixed = atCanvas(frame(), {0, 0});
+    EXPECT_NEAR(mixed.r, 0.5f, 0.06f);
+    EXPECT_NEAR(mixed.g, 0.5f, 0.06f);
+    destroyNow(t);
 }
 
 TEST_F(RenderCountsTest, RenderTargetsAndMaterialsAreCountedWhileTheyLive) {

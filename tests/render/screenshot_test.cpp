@@ -9,8 +9,10 @@
 #include <fstream>
 
 #include "engine/core/assets.hpp"
+#include "engine/core/worker_pool.hpp"
 #include "engine/data/registry.hpp"
 #include "engine/data/resources.hpp"
+#include "engine/render/gpu.hpp"
 #include "engine/render/render_types.hpp"
 #include "render_test_support.hpp"
 
@@ -186,9 +188,10 @@ TEST_F(ScreenshotTest, PicturesLiveOnTheGlOnlyWhileDrawnFramesShowThem) {
     destroyNow(elsewhere);
 }
 
-// A window's frames put pictures that wait for their first use on the GL a few a frame, the
-// oldest first, so that a scene's pictures are up before they are shown rather than all at once.
+// Frames put pictures that wait for their first use on the GL a few a frame, the oldest first, so
+// that a scene's pictures are up before they are shown rather than all at once.
 TEST_F(ScreenshotTest, WaitingPicturesGoUpAFewAFrameAheadOfTheirUse) {
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
     PixelImage page;
     page.width = 64;
     page.height = 64;
@@ -205,12 +208,20 @@ TEST_F(ScreenshotTest, WaitingPicturesGoUpAFewAFrameAheadOfTheirUse) {
         int uploaded;  // of the five, after the frame
     } const steps[] = {{0, 1}, {2 * bytes, 3}, {bytes + 1, 4}, {10 * bytes, 5}};
     for (const Step& s : steps) {
+        gpu::finishFrameStats();  // a frame each
         Texture::uploadSomeWaiting(s.budget);
         int up = 0;
         for (Texture* t : pictures) up += t->uploaded();
         EXPECT_EQ(up, s.uploaded) << "budget " << s.budget;
         EXPECT_TRUE(pictures[static_cast<size_t>(up - 1)]->uploaded()) << "the oldest go first";
     }
+    // What a frame uploads for its own draws counts against what it may upload ahead.
+    gpu::finishFrameStats();
+    Texture* drawn = Texture::load(path);
+    Texture* waiting = Texture::load(path);
+    drawn->glName();
+    Texture::uploadSomeWaiting(bytes);
+    EXPECT_FALSE(waiting->uploaded()) << "this frame's budget went on the drawn one";
     // A drawn frame does it by itself: these five fit in what a frame may spend.
     std::vector<Texture*> more;
     for (int i = 0; i < 5; ++i) more.push_back(Texture::load(path));
@@ -218,6 +229,97 @@ TEST_F(ScreenshotTest, WaitingPicturesGoUpAFewAFrameAheadOfTheirUse) {
     for (Texture* t : more) EXPECT_TRUE(t->uploaded());
     for (Texture* t : pictures) destroyNow(t);
     for (Texture* t : more) destroyNow(t);
+    EXPECT_TRUE(waiting->uploaded());
+    destroyNow(drawn);
+    destroyNow(waiting);
+}
+
+// A window decodes pictures on the worker pool while it goes on: loading reads only the size, and
+// a picture drawn at once, before the pool is done with it, is waited for and shows upright. A file
+// whose pixels turn out damaged is said once and shows none of them, frame after frame.
+TEST_F(ScreenshotTest, PicturesDecodedAheadShowUprightEvenWhenDrawnAtOnce) {
+    PixelImage split;
+    split.width = 8;
+    split.height = 8;
+    split.rgba.assign(8 * 8 * 4, 255);
+    for (size_t i = 0; i < split.rgba.size(); i += 4) {
+        const bool top = i < split.rgba.size() / 2;
+        split.rgba[i + (top ? 1 : 0)] = split.rgba[i + 2] = 0;  // red above, green below
+    }
+    const std::string good = tempPath("split.png");
+    ASSERT_TRUE(Screenshot::writePng(good, split));
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string cut = tempPath("cut.png");
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 20));
+
+    const size_t waitingBefore = renderCounts().pixelBytes;
+    world->service<RenderService>().setDrawEveryFrame(true);
+    ASSERT_EQ(Texture::pictureDecoding(), PictureDecoding::Ahead);
+    makeCamera();
+    makeCanvas();
+    Texture* picture = Texture::load(good);
+    Texture* damaged = Texture::load(cut);
+    ASSERT_TRUE(picture && damaged) << "both headers are sound";
+    EXPECT_EQ(picture->width(), 8);
+    addImage(canvas->node(), {0, 0}, {40, 40}, Color::white(), picture);
+    addImage(canvas->node(), {60, 0}, {40, 40}, Color::white(), damaged);
+    for (int i = 0; i < 2; ++i) {
+        PixelImage img = frame();
+        EXPECT_TRUE(near(atCanvas(img, {0, 10}), {1, 0, 0, 1})) << "top half red, frame " << i;
+        EXPECT_TRUE(near(atCanvas(img, {0, -10}), {0, 1, 0, 1})) << "bottom half green, frame " << i;
+        const Color blank = atCanvas(img, {60, 0});
+        EXPECT_LT(blank.r + blank.g + blank.b, 0.05f) << "the damaged one shows none of its pixels";
+    }
+    EXPECT_TRUE(picture->uploaded());
+    EXPECT_EQ(renderCounts().pixelBytes, waitingBefore) << "nothing left waiting";
+    // Destroyed while its decoding may still run: the worker's result is simply dropped.
+    destroyNow(Texture::load(good));
+    destroyNow(picture);
+    destroyNow(damaged);
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
+}
+
+// Without worker threads (the web), pictures loaded ahead are decoded by the frames themselves,
+// one a frame, the oldest first, never all in one frame; one drawn before its turn is decoded
+// right where it is needed.
+TEST_F(ScreenshotTest, WithoutWorkersEachFrameDecodesOnePictureAhead) {
+    const size_t waitingBefore = renderCounts().pixelBytes;
+    WorkerPool serial(0);
+    Texture::setDecodingPool(&serial);
+    world->service<RenderService>().setDrawEveryFrame(true);
+    PixelImage page;
+    page.width = page.height = 16;
+    page.rgba.assign(16 * 16 * 4, 255);
+    const std::string path = tempPath("page.png");
+    ASSERT_TRUE(Screenshot::writePng(path, page));
+    std::vector<Texture*> pictures;
+    for (int i = 0; i < 4; ++i) pictures.push_back(Texture::load(path));
+    const auto uploaded = [&] {
+        std::vector<bool> up;
+        for (Texture* t : pictures) up.push_back(t->uploaded());
+        return up;
+    };
+    EXPECT_EQ(renderCounts().pixelBytes, waitingBefore) << "loading decodes nothing";
+    Texture::uploadSomeWaiting(size_t{64} << 20);
+    EXPECT_EQ(uploaded(), (std::vector<bool>{true, false, false, false}));
+    makeCamera();
+    makeCanvas();
+    addImage(canvas->node(), {0, 0}, {40, 40}, Color::white(), pictures[3]);
+    PixelImage img = frame();  // decodes the last one to draw it: enough for this frame
+    EXPECT_TRUE(near(atCanvas(img, {0, 0}), {1, 1, 1, 1}));
+    EXPECT_EQ(uploaded(), (std::vector<bool>{true, false, false, true}));
+    frame();  // then one a frame, the oldest first
+    EXPECT_EQ(uploaded(), (std::vector<bool>{true, true, false, true}));
+    frame();
+    EXPECT_EQ(uploaded(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_FALSE(serial.runOneQueued()) << "nothing is decoded twice";
+    for (Texture* t : pictures) destroyNow(t);
+    Texture::setDecodingPool(nullptr);
+    Texture::setPictureDecoding(PictureDecoding::AtLoad);
 }
 
 }  // namespace

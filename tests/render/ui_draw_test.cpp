@@ -206,6 +206,9 @@ TEST_F(UiDrawTest, HiddenThingsDrawNothing) {
         {"image disabled", [](Image& i) { i.setEnabled(false); }},
         {"fade group at zero", [](Image& i) { i.node()->parent()->addComponent<FadeGroup>()->alpha = 0; }},
         {"colour alpha zero", [](Image& i) { i.color.a = 0; }},
+        {"fade group under half a step",
+         [](Image& i) { i.node()->parent()->addComponent<FadeGroup>()->alpha = 0.0015f; }},
+        {"colour alpha under half a step", [](Image& i) { i.color.a = 0.0015f; }},
         {"destroyed this frame", [](Image& i) { destroy(i.node()); }},
     };
     for (const Case& c : cases) {
@@ -215,6 +218,22 @@ TEST_F(UiDrawTest, HiddenThingsDrawNothing) {
         EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), kBlack)) << c.name;
         destroy(holder);
     }
+}
+
+// What is drawn too faintly to change a pixel of an 8-bit target is not drawn at all, its picture not
+// even uploaded: a fade in from nothing costs nothing while it shows nothing. A step more shows.
+TEST_F(UiDrawTest, WhatIsTooFaintToChangeAPixelIsNeitherDrawnNorUploaded) {
+    Texture* sprite = solidTexture(Color::white());
+    Node* holder = canvas->node()->addChild("faint");
+    FadeGroup* fade = holder->addComponent<FadeGroup>();
+    addImage(holder, {0, 0}, {20, 20}, Color::white(), sprite);
+    fade->alpha = 0.4f / 255;
+    EXPECT_TRUE(near(atCanvas(frame(), {0, 0}), kBlack, 0));
+    EXPECT_FALSE(sprite->uploaded());
+    fade->alpha = 3.0f / 255;
+    const Color shown = atCanvas(frame(), {0, 0});
+    EXPECT_TRUE(sprite->uploaded());
+    EXPECT_GT(shown.r, 0.0f);
 }
 
 TEST_F(UiDrawTest, PageOfImagesSharingASpriteIsOneDraw) {

@@ -76,4 +76,30 @@ TEST_F(ResourcesTest, CodeGetsNullForMissingAndHoldsWhatItAskedForUntilTheSceneC
     EXPECT_TRUE(held);    // its holder lives on
 }
 
+// A holder on a kept node (a music source) that moves on to another resource lets the last one go,
+// its node's data claim on it too, at the end of that frame: a chapter does not carry the home
+// screen's song. What another node still names stays.
+TEST_F(ResourcesTest, AKeptHolderThatMovesOnLetsTheLastResourceGoAtTheEndOfTheFrame) {
+    ASSERT_TRUE(world.loadSceneNow("res_one"));
+    Resources& res = world.service<Resources>();
+    Probe* keeper = probe("Keeper");
+    Ref<Note> first = keeper->note;
+    Ref<Note> shared = probe("shared")->note;
+    ASSERT_TRUE(first && shared);
+    res.hold(first.get(), keeper);  // as a source given its clip by the data
+    res.hold(first.get(), keeper);  // the same again changes nothing
+    world.step();
+    EXPECT_TRUE(first);
+
+    Ref<Note> next = res.get<Note>("notes/b", world.findPath("Keeper"));
+    res.hold(shared.get(), keeper);
+    EXPECT_TRUE(first) << "let go, but freed only at the end of the frame";
+    world.step();
+    EXPECT_FALSE(first) << "named by the kept node's data, yet let go by its holder";
+    res.hold(next.get(), keeper);
+    world.step();
+    EXPECT_TRUE(shared) << "the node that names it still keeps it";
+    EXPECT_TRUE(next);
+}
+
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(GameControllerTest, TheHomeFadesInOverAClearingBlurAndCatchesTouchesOnlyA
     HomeWorld& h = load();
     FadeGroup* homeFade = h.rect()->getComponent<FadeGroup>();
     h.step();
-    EXPECT_TRUE(h.movie()->enabled()) << "the blur is switched on for the fade";
+    EXPECT_FALSE(h.movie()->enabled()) << "nothing to blur yet: the home is wholly transparent";
     EXPECT_EQ(homeFade->alpha, 0) << "the tween starts on the next frame";
 
     // A tap on the play button while the home still lets touches through reaches nothing.
@@ -84,7 +84,7 @@ TEST_F(GameControllerTest, TheHomeFadesInOverAClearingBlurAndCatchesTouchesOnlyA
             EXPECT_EQ(homeFade->alpha, 1) << "opaque once the eased value is half way";
         }
         if (k < kFps) {
-            EXPECT_TRUE(h.movie()->enabled());
+            EXPECT_TRUE(h.movie()->enabled()) << "on for the fade from its first step";
             EXPECT_FALSE(homeFade->blocksInput);
         }
     }
