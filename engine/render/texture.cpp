@@ -109,7 +109,8 @@ Texture* Texture::load(const std::string& path, std::string* error) {
     PictureHeader header;
     DecodedPicture picture;
     std::string why;
-    bool known = decodeOnFirstUse ? readPictureFileHeader(path, header, why) : readPictureFile(path, picture, why);
+    bool known =
+        decodeOnFirstUse ? readPictureFileHeader(path, header, why) : readPictureFile(path, picture, why);
     if (!known) {
         if (error) *error = "cannot read picture " + why;
         return nullptr;
@@ -200,6 +201,12 @@ unsigned Texture::glName() {
         if (filterDirty_) applyFilter(hasMipmaps_);
     }
     return name_;
+}
+
+void Texture::countRead() {
+    if (lastCounted_ == gpu::frameSerial()) return;
+    lastCounted_ = gpu::frameSerial();
+    gpu::stats().textures++;
 }
 
 unsigned Texture::whiteGlName() {

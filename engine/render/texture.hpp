@@ -61,6 +61,9 @@ public:
 
     /// The GL texture name, uploading first when needed; 0 without a context. Render layer only.
     virtual unsigned glName();
+    /// Counts the texture among those the frame reads (gpu::FrameStats), once a frame. Render
+    /// layer only.
+    void countRead();
     /// A 1 x 1 white texture for untextured drawing. Render layer only.
     static unsigned whiteGlName();
 
@@ -100,8 +103,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::string path_;
-    bool unreadable_ = false;  // the file failed to decode once: not tried again every frame
-    uint64_t lastUse_ = 0;     // the frame (gpu::frameSerial) that last asked for the GL name
+    bool unreadable_ = false;   // the file failed to decode once: not tried again every frame
+    uint64_t lastUse_ = 0;      // the frame (gpu::frameSerial) that last asked for the GL name
+    uint64_t lastCounted_ = 0;  // the frame that last counted it as read
     FilterMode filter_ = FilterMode::Linear;
     bool filterDirty_ = true;
     bool wantsMipmaps_ = false;
