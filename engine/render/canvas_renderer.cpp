@@ -139,10 +139,32 @@ void CanvasRenderer::drawImage(Image& image, float alpha) {
     // A picture wholly off the screen (a page not turned to yet) is neither drawn nor uploaded.
     if (outsideView(pos)) return;
     if (sprite && !sprite->mipmapped() && drawnWellBelowItsSize(pos, *sprite)) sprite->requestMipmaps();
+    const Color col[4] = {c, c, c, c};
+    // Mip levels read beyond the margin the border keeps around the clear middle.
+    if (image.border && sprite && !material && !sprite->mipmapped() && !sprite->border().empty()) {
+        drawBorder(*sprite, r, m, col);
+        return;
+    }
     // Textures are stored bottom row first, so v runs up like y.
     static const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const Color col[4] = {c, c, c, c};
     batch_.addQuad(pos, uv, col, sprite, material);
+}
+
+void CanvasRenderer::drawBorder(Texture& sprite, const Rect& r, const Affine2& m, const Color (&col)[4]) {
+    const auto w = static_cast<float>(sprite.width()), h = static_cast<float>(sprite.height());
+    // Each corner from its texel alone, so that pieces meeting at an edge share its vertices exactly.
+    auto corner = [&](int x, int y, Vec2& pos, Vec2& uv) {
+        uv = {static_cast<float>(x) / w, static_cast<float>(y) / h};
+        pos = m.apply({r.x + uv.x * r.width, r.y + uv.y * r.height});
+    };
+    for (const TexelRect& piece : sprite.border()) {
+        Vec2 pos[4], uv[4];
+        corner(piece.x0, piece.y0, pos[0], uv[0]);
+        corner(piece.x1, piece.y0, pos[1], uv[1]);
+        corner(piece.x1, piece.y1, pos[2], uv[2]);
+        corner(piece.x0, piece.y1, pos[3], uv[3]);
+        batch_.addQuad(pos, uv, col, &sprite, nullptr);
+    }
 }
 
 bool CanvasRenderer::drawnWellBelowItsSize(const Vec2 (&corners)[4], const Texture& texture) const {

@@ -4,7 +4,8 @@
 // and line graphics as the meshes the text layer builds. Every colour's
 // alpha is multiplied by FadeGroup::effectiveAlpha. A RectClip cuts its
 // subtree to its rect with the scissor test (nested clips intersect).
-// Pictures wholly off the screen or outside their clip are left out. Cameras
+// Pictures wholly off the screen or outside their clip are left out, and so is
+// the clear middle of an image drawn as a border (Image::border). Cameras
 // call this; the canvases come in the order they should draw.
 #pragma once
 
@@ -42,6 +43,8 @@ private:
     /// of the view is left.
     bool clipTo(const Node& node);
     void drawImage(Image& image, float alpha);
+    /// The sprite's border pieces over the rect `r` (node space) through `m`.
+    void drawBorder(Texture& sprite, const Rect& r, const Affine2& m, const Color (&col)[4]);
     /// Whether a quad (canvas units) lies wholly outside the view: the screen, cut by the clips.
     bool outsideView(const Vec2 (&corners)[4]) const;
     /// Whether a picture with these corners shows at under Texture::kMipmapBelow of its size.

@@ -100,7 +100,14 @@ bool Texture::decodeFromFile() {
         return false;
     }
     setPixels(picture.width, picture.height, picture.rgba.get());
+    findBorderOnce();
     return true;
+}
+
+void Texture::findBorderOnce() {
+    if (borderFound_ || pixels_.empty()) return;
+    border_ = findBorder(width_, height_, pixels_.data());
+    borderFound_ = true;
 }
 
 bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
@@ -116,10 +123,12 @@ Texture* Texture::load(const std::string& path, std::string* error) {
         return nullptr;
     }
     Texture* t = makeObject<Texture>();
-    if (picture.rgba)
+    if (picture.rgba) {
         t->setPixels(picture.width, picture.height, picture.rgba.get());
-    else
+        t->findBorderOnce();
+    } else {
         t->setSize(header.width, header.height);
+    }
     t->path_ = path;
     filePictures().push_back(t);
     return t;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/render/picture_border.hpp"
 
 namespace engine {
 
@@ -58,6 +59,11 @@ public:
     bool mipmapped() const { return wantsMipmaps_; }
     /// Drawn at under this share of its size in pixels, a texture wants mip levels.
     static constexpr float kMipmapBelow = 0.7f;
+
+    /// For a picture read from a file, the pieces of it that show around its clear middle
+    /// (picture_border.hpp), rows counted from the bottom as v runs; found when its pixels are
+    /// first read. Empty when its middle is not clear, and until then.
+    const std::vector<TexelRect>& border() const { return border_; }
 
     /// The GL texture name, uploading first when needed; 0 without a context. Render layer only.
     virtual unsigned glName();
@@ -99,6 +105,8 @@ protected:
 private:
     /// Reads the pixels from the file; false (said once on stderr) when they cannot be read.
     bool decodeFromFile();
+    /// Finds the border from the pixels just read from the file, the first time they are.
+    void findBorderOnce();
 
     int width_ = 0;
     int height_ = 0;
@@ -111,7 +119,9 @@ private:
     bool wantsMipmaps_ = false;
     bool hasMipmaps_ = false;      // the GL copy has its mip levels
     std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload
-    size_t glBytes_ = 0;           // what the GL stores under name_, for renderCounts()
+    std::vector<TexelRect> border_;
+    bool borderFound_ = false;
+    size_t glBytes_ = 0;  // what the GL stores under name_, for renderCounts()
     unsigned glBytesGeneration_ = 0;
 };
 

@@ -1,13 +1,18 @@
 // Drawing canvases: where sprites land (rect, rotation, scale, aspect), their colour times the
 // fade alpha, how pictures are sampled (filtered edges, mip levels), the order things draw in,
 // batching, image materials, and text and lines.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/render/gpu.hpp"
 #include "engine/render/line_graphic.hpp"
+#include "engine/render/png_file.hpp"
 #include "engine/render/text_label.hpp"
 #include "render_test_support.hpp"
+#include "tests/support/scratch_dir.hpp"
 #include "tools/art/picture_bleed.hpp"
 
 namespace story_test {
@@ -231,6 +236,110 @@ TEST_F(UiDrawTest, PageOfImagesSharingASpriteIsOneDraw) {
     addImage(canvas->node(), {0, 30}, {4, 4}, Color::white(), sprite);
     frame();
     EXPECT_EQ(gpu::lastFrameStats().drawCalls, 3);
+}
+
+// A paper frame as a file (the border is found when a file's pixels are read), 48 x 64: a rim of
+// four texels, shading in the corners, and a clear middle whose texels keep a loud colour, as
+// bleeding leaves them, so that any of it that came through would show.
+Texture* paperFrame() {
+    const int w = 48, h = 64;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            float u = (x + 0.5f) / w * 2 - 1, v = (y + 0.5f) / h * 2 - 1;
+            bool rim = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+            p[0] = static_cast<uint8_t>(rim ? 240 : 255);
+            p[1] = static_cast<uint8_t>(rim ? 200 : 0);
+            p[2] = static_cast<uint8_t>(4 * x);
+            p[3] = static_cast<uint8_t>(rim ? 220 : std::sqrt(u * u + v * v) > 1.1f ? 60 : 0);
+        }
+    std::string path = testsupport::scratchDir("render") + "/frame.png";
+    std::string error;
+    EXPECT_TRUE(writePngFile(path, w, h, px.data(), &error)) << error;
+    Texture* t = Texture::load(path, &error);
+    EXPECT_TRUE(t) << error;
+    return t;
+}
+
+// Under the frame, a picture with something different in every pixel.
+Image* addBackdrop(Node* canvas) {
+    std::vector<uint8_t> px(static_cast<size_t>(kScreenW) * kScreenH * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = static_cast<uint8_t>(i * 7);
+        px[i + 1] = static_cast<uint8_t>(i / 97);
+        px[i + 2] = 90;
+        px[i + 3] = 255;
+    }
+    Node* n = canvas->addChild("Backdrop");
+    n->makeRect();
+    n->setSize({kScreenW, kScreenH});
+    auto* image = n->addComponent<Image>();
+    image->sprite = Texture::fromPixels(kScreenW, kScreenH, px.data());
+    return image;
+}
+
+int largestDifference(const PixelImage& a, const PixelImage& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        most = std::max(most, std::abs(int{a.rgba[i]} - int{b.rgba[i]}));
+    return a.rgba.size() == b.rgba.size() ? most : 255;
+}
+
+// Drawn as a border, a frame shows what it shows drawn whole, while the rasteriser covers only
+// its rim: upright, stretched as a canvas stretches it to the screen's shape, and turned.
+TEST_F(UiDrawTest, AFrameDrawnAsABorderLooksAsDrawnWholeAndCoversOnlyItsRim) {
+    struct Case {
+        const char* name;
+        Vec2 size;
+        float turn;
+    };
+    addBackdrop(canvas->node());
+    frame();
+    const int64_t backdrop = gpu::lastFrameStats().pixels;
+    Texture* sprite = paperFrame();
+    for (Case c :
+         {Case{"upright", {48, 64}, 0}, Case{"stretched", {60, 90}, 0}, Case{"turned", {40, 56}, 9}}) {
+        SCOPED_TRACE(c.name);
+        Image* image = addImage(canvas->node(), {0.3f, -0.2f}, c.size, {1, 1, 1, 0.9f}, sprite);
+        image->node()->setLocalEulerAngles({0, 0, c.turn});
+        PixelImage whole = frame();
+        const int64_t wholePixels = gpu::lastFrameStats().pixels - backdrop;
+        image->border = true;
+        PixelImage border = frame();
+        const int64_t borderPixels = gpu::lastFrameStats().pixels - backdrop;
+        EXPECT_LE(largestDifference(whole, border), 1);
+        EXPECT_LT(borderPixels, wholePixels / 2) << borderPixels << " of " << wholePixels;
+        EXPECT_FALSE(sprite->mipmapped());
+        destroy(image->node());
+    }
+}
+
+// What a border leaves out reads alpha 0 at the picture's own level only, and only the default
+// material draws nothing from it: with mip levels or a material of its own the frame is drawn whole.
+TEST_F(UiDrawTest, AFrameWithMipLevelsOrItsOwnMaterialIsDrawnWholeAsABorder) {
+    struct Case {
+        const char* name;
+        Vec2 size;
+        const char* shader;
+    };
+    for (Case c :
+         {Case{"drawn at a third of its size", {16, 21}, nullptr}, Case{"tinted", {48, 64}, "tint"}}) {
+        SCOPED_TRACE(c.name);
+        Image* image = addImage(canvas->node(), {0, 0}, c.size, Color::white(), paperFrame());
+        if (c.shader) {
+            Material* m = Material::create(fixtureShader(c.shader));
+            m->setColor("_Tint", {1, 1, 0, 1});
+            image->setMaterial(m);
+        }
+        PixelImage whole = frame();
+        const int64_t wholePixels = gpu::lastFrameStats().pixels;
+        image->border = true;
+        PixelImage border = frame();
+        EXPECT_EQ(gpu::lastFrameStats().pixels, wholePixels);
+        EXPECT_EQ(largestDifference(whole, border), 0);
+        destroy(image->node());
+    }
 }
 
 TEST_F(UiDrawTest, ImageMaterialAppliesAndClears) {
