@@ -6,8 +6,9 @@
 // LP_NUM_THREADS threads, 0 unless the environment says otherwise, which rasterises on the
 // program's own thread, so the whole frame's work lands in one figure that compares with a plain
 // program drawing two full screens (the peers' "floor", run with LP_NUM_THREADS=0 as well). Beside
-// it, the last frame's counters: draws, blits, clears of the screen and of targets, textures and
-// how many screens' worth of pixels its draws covered. The machine is shared: take medians,
+// it, the last frame's counters: draws, blits, clears of the screen and of targets, textures (and
+// how many of them were read through mip levels) and how many screens' worth of pixels its draws
+// covered. The machine is shared: take medians,
 //   build/release/bench/chapter_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -131,6 +132,7 @@ struct ChapterOne {
         state.counters["screen_clears"] = s.screenClears;
         state.counters["target_clears"] = s.targetClears;
         state.counters["textures"] = s.textures;
+        state.counters["mipmapped"] = s.mipmapped;
         state.counters["screens"] = static_cast<double>(s.pixels) / (kWidth * kHeight);
     }
 };

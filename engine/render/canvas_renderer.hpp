@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/render/picture_border.hpp"
 #include "engine/render/quad.hpp"
 #include "engine/render/sprite_batch.hpp"
 
@@ -43,12 +44,14 @@ private:
     /// of the view is left.
     bool clipTo(const Node& node);
     void drawImage(Image& image, float alpha);
-    /// The sprite's border pieces over the rect `r` (node space) through `m`.
-    void drawBorder(Texture& sprite, const Rect& r, const Affine2& m, const Color (&col)[4]);
+    /// Pieces of the sprite (its border) over the rect `r` (node space) through `m`.
+    void drawBorder(Texture& sprite, const std::vector<TexelRect>& pieces, const Rect& r, const Affine2& m,
+                    const Color (&col)[4]);
     /// Whether a quad (canvas units) lies wholly outside the view: the screen, cut by the clips.
     bool outsideView(const Vec2 (&corners)[4]) const;
-    /// Whether a picture with these corners shows at under Texture::kMipmapBelow of its size.
-    bool drawnWellBelowItsSize(const Vec2 (&corners)[4], const Texture& texture) const;
+    /// How many of the texture's texels a pixel spans with these corners, along the axis where
+    /// it spans more (infinite for a quad of no size).
+    float texelsPerPixel(const Vec2 (&corners)[4], const Texture& texture) const;
     void drawMesh(const Graphic& graphic, float alpha);
     Texture* atlasTexture(const AtlasImage& atlas);
 

@@ -47,6 +47,7 @@ struct FrameStats {
     int screenClears = 0;  // clears of the screen itself
     int targetClears = 0;  // clears of render targets
     int textures = 0;      // textures read, each counted once a frame (pictures and targets)
+    int mipmapped = 0;     // of those, the ones read through their mip levels
     /// Pixels the draws cover, each draw on its own (overdraw counts): every quad and triangle
     /// cut to its target and scissor box, every full-screen pass its target's size.
     int64_t pixels = 0;

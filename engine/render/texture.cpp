@@ -100,14 +100,22 @@ bool Texture::decodeFromFile() {
         return false;
     }
     setPixels(picture.width, picture.height, picture.rgba.get());
-    findBorderOnce();
+    findClearMiddleOnce();
     return true;
 }
 
-void Texture::findBorderOnce() {
-    if (borderFound_ || pixels_.empty()) return;
-    border_ = findBorder(width_, height_, pixels_.data());
-    borderFound_ = true;
+void Texture::findClearMiddleOnce() {
+    if (clearMiddleFound_ || pixels_.empty()) return;
+    clearMiddle_ = findClearMiddle(width_, height_, pixels_.data());
+    clearMiddleFound_ = true;
+}
+
+const std::vector<TexelRect>& Texture::border(int margin) {
+    if (auto it = borders_.find(margin); it != borders_.end()) return it->second;
+    static const std::vector<TexelRect> none;
+    // Until the pixels are read nothing is known: asked again then.
+    if (!clearMiddleFound_) return none;
+    return borders_[margin] = borderPieces(clearMiddle_, margin);
 }
 
 bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
@@ -125,7 +133,7 @@ Texture* Texture::load(const std::string& path, std::string* error) {
     Texture* t = makeObject<Texture>();
     if (picture.rgba) {
         t->setPixels(picture.width, picture.height, picture.rgba.get());
-        t->findBorderOnce();
+        t->findClearMiddleOnce();
     } else {
         t->setSize(header.width, header.height);
     }
@@ -216,6 +224,7 @@ void Texture::countRead() {
     if (lastCounted_ == gpu::frameSerial()) return;
     lastCounted_ = gpu::frameSerial();
     gpu::stats().textures++;
+    if (hasMipmaps_) gpu::stats().mipmapped++;
 }
 
 unsigned Texture::whiteGlName() {

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,10 @@ public:
     /// Drawn at under this share of its size in pixels, a texture wants mip levels.
     static constexpr float kMipmapBelow = 0.7f;
 
-    /// For a picture read from a file, the pieces of it that show around its clear middle
-    /// (picture_border.hpp), rows counted from the bottom as v runs; found when its pixels are
-    /// first read. Empty when its middle is not clear, and until then.
-    const std::vector<TexelRect>& border() const { return border_; }
+    /// For a picture read from a file, the pieces of it that show around its clear middle, reaching
+    /// `margin` texels into it (picture_border.hpp), rows counted from the bottom as v runs. The
+    /// middle is found when its pixels are first read; empty when it has none, and until then.
+    const std::vector<TexelRect>& border(int margin);
 
     /// The GL texture name, uploading first when needed; 0 without a context. Render layer only.
     virtual unsigned glName();
@@ -105,8 +106,8 @@ protected:
 private:
     /// Reads the pixels from the file; false (said once on stderr) when they cannot be read.
     bool decodeFromFile();
-    /// Finds the border from the pixels just read from the file, the first time they are.
-    void findBorderOnce();
+    /// Finds the clear middle in the pixels just read from the file, the first time they are.
+    void findClearMiddleOnce();
 
     int width_ = 0;
     int height_ = 0;
@@ -119,9 +120,10 @@ private:
     bool wantsMipmaps_ = false;
     bool hasMipmaps_ = false;      // the GL copy has its mip levels
     std::vector<uint8_t> pixels_;  // rows from the bottom, as GL takes them; freed after upload
-    std::vector<TexelRect> border_;
-    bool borderFound_ = false;
-    size_t glBytes_ = 0;  // what the GL stores under name_, for renderCounts()
+    ClearMiddle clearMiddle_;
+    bool clearMiddleFound_ = false;
+    std::map<int, std::vector<TexelRect>> borders_;  // by margin, made when asked for
+    size_t glBytes_ = 0;                             // what the GL stores under name_, for renderCounts()
     unsigned glBytesGeneration_ = 0;
 };
 

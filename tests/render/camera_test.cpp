@@ -133,6 +133,7 @@ TEST_F(CameraTest, FrameStatsCountPixelsTexturesAndClears) {
     const gpu::FrameStats& s = gpu::lastFrameStats();
     EXPECT_EQ(s.pixels, 20 * 10 + 5 * 10 + 16 * 16);
     EXPECT_EQ(s.textures, 2);
+    EXPECT_EQ(s.mipmapped, 0);
     EXPECT_EQ(s.screenClears, 1);
     EXPECT_EQ(s.targetClears, 0);
 
@@ -144,6 +145,12 @@ TEST_F(CameraTest, FrameStatsCountPixelsTexturesAndClears) {
     EXPECT_EQ(s.textures, 3);
     EXPECT_EQ(s.screenClears, 0);
     EXPECT_EQ(s.targetClears, 1);
+
+    // A picture drawn at a quarter of its size is read through its mip levels.
+    addImage(canvas->node(), {-20, -30}, {4, 4}, Color::white(), solidTexture({0, 0, 1, 1}, 16, 16));
+    frame();
+    EXPECT_EQ(s.textures, 4);
+    EXPECT_EQ(s.mipmapped, 1);
 }
 
 TEST_F(CameraTest, CanvasesAreDrawnByTheirOwnCamera) {

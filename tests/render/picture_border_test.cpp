@@ -48,11 +48,10 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PictureBorder : public ::testing::TestWithParam<Case> {};
 
-TEST_P(PictureBorder, HoldsEverythingAFilteredDrawingCouldShow) {
-    const Case& c = GetParam();
-    const Picture& p = c.picture;
-    std::vector<TexelRect> pieces = findBorder(p.w, p.h, p.rgba.data());
-    if (c.leftOutAtLeast == 0) {
+/// Checks pieces found with `margin`: inside the picture, none overlapping another, nothing
+/// visible within the margin of what they leave out, and at least this share of it left out.
+void expectBorder(const Picture& p, const std::vector<TexelRect>& pieces, int margin, double leftOutAtLeast) {
+    if (leftOutAtLeast == 0) {
         EXPECT_TRUE(pieces.empty());
         return;
     }
@@ -72,16 +71,26 @@ TEST_P(PictureBorder, HoldsEverythingAFilteredDrawingCouldShow) {
             ASSERT_LE(n, 1) << "pieces overlap at " << x << ", " << y;
             if (n == 1) continue;
             ++leftOut;
-            // What is left out has nothing visible within the margin that filtering reads across.
-            for (int dy = -kBorderMargin; dy <= kBorderMargin; ++dy)
-                for (int dx = -kBorderMargin; dx <= kBorderMargin; ++dx) {
+            for (int dy = -margin; dy <= margin; ++dy)
+                for (int dx = -margin; dx <= margin; ++dx) {
                     int nx = x + dx, ny = y + dy;
                     if (nx < 0 || ny < 0 || nx >= p.w || ny >= p.h) continue;
                     ASSERT_EQ(p.alpha(nx, ny), 0)
                         << x << ", " << y << " is left out beside " << nx << ", " << ny;
                 }
         }
-    EXPECT_GE(static_cast<double>(leftOut) / (p.w * p.h), c.leftOutAtLeast);
+    EXPECT_GE(static_cast<double>(leftOut) / (p.w * p.h), leftOutAtLeast);
+}
+
+// At the picture's own level, and with the margin of one mip level (which leaves out less).
+TEST_P(PictureBorder, HoldsEverythingAFilteredDrawingCouldRead) {
+    const Case& c = GetParam();
+    const ClearMiddle middle = findClearMiddle(c.picture.w, c.picture.h, c.picture.rgba.data());
+    for (int margin : {kBorderMargin, 2 * kBorderMargin}) {
+        SCOPED_TRACE(margin);
+        expectBorder(c.picture, borderPieces(middle, margin), margin,
+                     margin == kBorderMargin ? c.leftOutAtLeast : c.leftOutAtLeast * 0.8);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
