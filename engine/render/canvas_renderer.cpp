@@ -143,14 +143,14 @@ void CanvasRenderer::drawImage(Image& image, float alpha) {
     if (sprite && !sprite->mipmapped() && texelsPerPixel * Texture::kMipmapBelow > 1)
         sprite->requestMipmaps();
     const Color col[4] = {c, c, c, c};
-    if (image.border && sprite && !material) {
-        const int margin = borderMargin(texelsPerPixel, sprite->mipmapped());
-        const std::vector<TexelRect>& pieces = margin ? sprite->border(margin) : std::vector<TexelRect>{};
-        if (!pieces.empty()) {
-            drawBorder(*sprite, pieces, r, m, col);
-            return;
+    if (image.border && sprite && !material)
+        if (const int margin = borderMargin(texelsPerPixel, sprite->mipmapped())) {
+            const std::vector<TexelRect>& pieces = sprite->border(margin);
+            if (!pieces.empty()) {
+                drawBorder(*sprite, pieces, r, m, col);
+                return;
+            }
         }
-    }
     // Textures are stored bottom row first, so v runs up like y.
     static const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     batch_.addQuad(pos, uv, col, sprite, material);
