@@ -1,5 +1,6 @@
 #include "engine/render/canvas_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -146,21 +147,48 @@ void CanvasRenderer::drawImage(Image& image, float alpha) {
                          m.apply({r.x + r.width, r.y + r.height}), m.apply({r.x, r.y + r.height})};
     // A picture wholly off the screen (a page not turned to yet) is neither drawn nor uploaded.
     if (outsideView(pos)) return;
-    if (sprite && !sprite->mipmapped() && drawnWellBelowItsSize(pos, *sprite)) sprite->requestMipmaps();
+    const float texelsPerPixel = sprite ? this->texelsPerPixel(pos, *sprite) : 0;
+    if (sprite && !sprite->mipmapped() && texelsPerPixel * Texture::kMipmapBelow > 1)
+        sprite->requestMipmaps();
+    const Color col[4] = {c, c, c, c};
+    if (image.border && sprite && !material)
+        if (const int margin = borderMargin(texelsPerPixel, sprite->mipmapped())) {
+            const std::vector<TexelRect>& pieces = sprite->border(margin);
+            if (!pieces.empty()) {
+                drawBorder(*sprite, pieces, r, m, col);
+                return;
+            }
+        }
     // Textures are stored bottom row first, so v runs up like y.
     static const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const Color col[4] = {c, c, c, c};
     batch_.addQuad(pos, uv, col, sprite, material);
 }
 
-bool CanvasRenderer::drawnWellBelowItsSize(const Vec2 (&corners)[4], const Texture& texture) const {
+void CanvasRenderer::drawBorder(Texture& sprite, const std::vector<TexelRect>& pieces, const Rect& r,
+                                const Affine2& m, const Color (&col)[4]) {
+    const auto w = static_cast<float>(sprite.width()), h = static_cast<float>(sprite.height());
+    // Each corner from its texel alone, so that pieces meeting at an edge share its vertices exactly.
+    auto corner = [&](int x, int y, Vec2& pos, Vec2& uv) {
+        uv = {static_cast<float>(x) / w, static_cast<float>(y) / h};
+        pos = m.apply({r.x + uv.x * r.width, r.y + uv.y * r.height});
+    };
+    for (const TexelRect& piece : pieces) {
+        Vec2 pos[4], uv[4];
+        corner(piece.x0, piece.y0, pos[0], uv[0]);
+        corner(piece.x1, piece.y0, pos[1], uv[1]);
+        corner(piece.x1, piece.y1, pos[2], uv[2]);
+        corner(piece.x0, piece.y1, pos[3], uv[3]);
+        batch_.addQuad(pos, uv, col, &sprite, nullptr);
+    }
+}
+
+float CanvasRenderer::texelsPerPixel(const Vec2 (&corners)[4], const Texture& texture) const {
     // Canvas units to the target's pixels, the same across and up (the canvas keeps its aspect).
     const float pixelsPerUnit = targetPixels_.x / (2 * viewHalf_.x);
     const Vec2 across = corners[1] - corners[0], up = corners[3] - corners[0];
     const float w = std::sqrt(across.x * across.x + across.y * across.y) * pixelsPerUnit;
     const float h = std::sqrt(up.x * up.x + up.y * up.y) * pixelsPerUnit;
-    return w < Texture::kMipmapBelow * static_cast<float>(texture.width()) ||
-           h < Texture::kMipmapBelow * static_cast<float>(texture.height());
+    return std::max(static_cast<float>(texture.width()) / w, static_cast<float>(texture.height()) / h);
 }
 
 bool CanvasRenderer::outsideView(const Vec2 (&corners)[4]) const {

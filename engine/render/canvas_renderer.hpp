@@ -4,7 +4,8 @@
 // and line graphics as the meshes the text layer builds. Every colour's
 // alpha is multiplied by FadeGroup::effectiveAlpha. A RectClip cuts its
 // subtree to its rect with the scissor test (nested clips intersect).
-// Pictures wholly off the screen or outside their clip are left out. Cameras
+// Pictures wholly off the screen or outside their clip are left out, and so is
+// the clear middle of an image drawn as a border (Image::border). Cameras
 // call this; the canvases come in the order they should draw.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/render/picture_border.hpp"
 #include "engine/render/quad.hpp"
 #include "engine/render/sprite_batch.hpp"
 
@@ -42,10 +44,14 @@ private:
     /// of the view is left.
     bool clipTo(const Node& node);
     void drawImage(Image& image, float alpha);
+    /// Pieces of the sprite (its border) over the rect `r` (node space) through `m`.
+    void drawBorder(Texture& sprite, const std::vector<TexelRect>& pieces, const Rect& r, const Affine2& m,
+                    const Color (&col)[4]);
     /// Whether a quad (canvas units) lies wholly outside the view: the screen, cut by the clips.
     bool outsideView(const Vec2 (&corners)[4]) const;
-    /// Whether a picture with these corners shows at under Texture::kMipmapBelow of its size.
-    bool drawnWellBelowItsSize(const Vec2 (&corners)[4], const Texture& texture) const;
+    /// How many of the texture's texels a pixel spans with these corners, along the axis where
+    /// it spans more (infinite for a quad of no size).
+    float texelsPerPixel(const Vec2 (&corners)[4], const Texture& texture) const;
     void drawMesh(const Graphic& graphic, float alpha);
     Texture* atlasTexture(const AtlasImage& atlas);
 

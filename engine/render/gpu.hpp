@@ -38,12 +38,19 @@ void finish();
 /// Hooks run from contextDestroying(), for the render layer's own caches.
 void addReleaseHook(void (*hook)());
 
+/// What a frame asked of the GL: where a software rasteriser spends its time.
 struct FrameStats {
     int drawCalls = 0;
     int vertices = 0;
     int blits = 0;
     int cameras = 0;
-    int screenClears = 0;  // clears of the screen itself (not of render targets)
+    int screenClears = 0;  // clears of the screen itself
+    int targetClears = 0;  // clears of render targets
+    int textures = 0;      // textures read, each counted once a frame (pictures and targets)
+    int mipmapped = 0;     // of those, the ones read through their mip levels
+    /// Pixels the draws cover, each draw on its own (overdraw counts): every quad and triangle
+    /// cut to its target and scissor box, every full-screen pass its target's size.
+    int64_t pixels = 0;
 };
 FrameStats& stats();
 /// Counts frames, drawn or not: it moves on at finishFrameStats().

@@ -113,7 +113,7 @@ void Graphics::clear(RenderTexture* target, Color c) {
     bindTarget(target);
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!target) gpu::stats().screenClears++;
+    target ? gpu::stats().targetClears++ : gpu::stats().screenClears++;
 }
 
 void Graphics::blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
@@ -142,6 +142,8 @@ void Graphics::blit(Texture* source, RenderTexture* destination, Material* mater
         if (!shader || p >= shader->passCount() || !material->apply(p, gpu::kIdentity, source)) continue;
         gpu::applyBlend(shader->passBlend(p), fallback);
         drawFullScreenQuad();
+        gpu::stats().pixels += destination ? int64_t{destination->width()} * destination->height()
+                                           : int64_t{Screen::width()} * Screen::height();
     }
     gpu::stats().blits++;
     if (copy) RenderTexture::releaseTemporary(copy);

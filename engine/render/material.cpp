@@ -71,6 +71,7 @@ bool Material::apply(int pass, const float matrix[16], Texture* mainTex) {
             // first, or the upload would take the binding of the sampler set before.
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));
             GLuint name = t ? t->glName() : 0;
+            if (name) t->countRead();
             glBindTexture(GL_TEXTURE_2D, name ? name : Texture::whiteGlName());
             continue;
         }

@@ -1,8 +1,10 @@
 #include "engine/render/sprite_batch.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "engine/core/screen.hpp"
 #include "engine/render/gl.hpp"
 #include "engine/render/gpu.hpp"
 #include "engine/render/graphics.hpp"
@@ -16,6 +18,35 @@ namespace {
 gpu::Vertex vertex(Vec2 p, Vec2 uv, Color c) {
     auto byte = [](float v) { return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f); };
     return {p.x, p.y, uv.x, uv.y, {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}};
+}
+
+// The area of a convex polygon (up to four corners) inside a box, all in pixels.
+double areaInside(const Vec2* corners, int count, const ScissorBox& box) {
+    Vec2 a[8], b[8];
+    int n = count;
+    std::copy(corners, corners + count, a);
+    const float edges[4] = {static_cast<float>(box.x), static_cast<float>(box.y),
+                            static_cast<float>(box.x + box.width), static_cast<float>(box.y + box.height)};
+    for (int e = 0; e < 4 && n > 0; ++e) {
+        // Keeps what lies on the inner side of one edge of the box (x >= left, y >= bottom, ...).
+        auto side = [&](Vec2 p) {
+            float v = e % 2 == 0 ? p.x : p.y;
+            return e < 2 ? v - edges[e] : edges[e] - v;
+        };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            Vec2 p = a[i], q = a[(i + 1) % n];
+            float sp = side(p), sq = side(q);
+            if (sp >= 0) b[m++] = p;
+            if ((sp >= 0) != (sq >= 0)) b[m++] = p + (q - p) * (sp / (sp - sq));
+        }
+        n = m;
+        std::copy(b, b + m, a);
+    }
+    double twice = 0;
+    for (int i = 0; i < n; ++i)
+        twice += double{a[i].x} * a[(i + 1) % n].y - double{a[(i + 1) % n].x} * a[i].y;
+    return std::abs(twice) / 2;
 }
 
 }  // namespace
@@ -34,6 +65,8 @@ void SpriteBatch::release() {
 
 void SpriteBatch::begin(RenderTexture* target) {
     target_ = target;
+    targetSize_ = target ? Vec2{static_cast<float>(target->width()), static_cast<float>(target->height())}
+                         : Vec2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     vertices_.clear();
     indices_.clear();
     batches_.clear();
@@ -73,6 +106,19 @@ void SpriteBatch::addQuad(const Vec2 pos[4], const Vec2 uv[4], const Color col[4
     for (int i = 0; i < 4; ++i) vertices_.push_back(vertex(pos[i], uv[i], col[i]));
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
     b.indexCount += 6;
+    countPixels(pos, 4);
+}
+
+void SpriteBatch::countPixels(const Vec2* pos, int count) {
+    // The matrix maps to clip space (x and y alone: the canvas matrices are flat), then to pixels.
+    const std::array<float, 16>& m = matrices_.back();
+    Vec2 px[4];
+    for (int i = 0; i < count; ++i) {
+        float cx = m[0] * pos[i].x + m[4] * pos[i].y + m[12], cy = m[1] * pos[i].x + m[5] * pos[i].y + m[13];
+        px[i] = {(cx + 1) * 0.5f * targetSize_.x, (cy + 1) * 0.5f * targetSize_.y};
+    }
+    ScissorBox all{0, 0, static_cast<int>(targetSize_.x), static_cast<int>(targetSize_.y)};
+    gpu::stats().pixels += std::llround(areaInside(px, count, scissor_ ? *scissor_ : all));
 }
 
 void SpriteBatch::addTriangles(const Vec2* pos, const Vec2* uv, const Color* col, size_t count,
@@ -86,6 +132,7 @@ void SpriteBatch::addTriangles(const Vec2* pos, const Vec2* uv, const Color* col
         indices_.push_back(base + static_cast<uint32_t>(i));
     }
     b.indexCount += static_cast<uint32_t>(count);
+    for (size_t i = 0; i < count; i += 3) countPixels(pos + i, 3);
 }
 
 void SpriteBatch::end() {

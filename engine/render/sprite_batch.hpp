@@ -61,9 +61,12 @@ private:
         uint32_t indexCount;
     };
     Batch& batchFor(Texture* texture, Material* material);
+    /// Adds the pixels a convex polygon (3 or 4 corners, world space) covers to the frame's count.
+    void countPixels(const Vec2* pos, int count);
     void release();
 
     RenderTexture* target_ = nullptr;
+    Vec2 targetSize_;  // in pixels
     std::vector<gpu::Vertex> vertices_;
     std::vector<uint32_t> indices_;
     std::vector<Batch> batches_;

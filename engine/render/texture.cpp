@@ -166,6 +166,21 @@ void Texture::adopt(DecodedPicture picture, bool flipped) {
     pixels_ = std::move(picture.rgba);
     pixelBytes_ = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     detail::countPixelBytes(static_cast<long long>(pixelBytes_) - before);
+    findClearMiddleOnce();
+}
+
+void Texture::findClearMiddleOnce() {
+    if (clearMiddleFound_ || !pixels_) return;
+    clearMiddle_ = findClearMiddle(width_, height_, pixels_.get());
+    clearMiddleFound_ = true;
+}
+
+const std::vector<TexelRect>& Texture::border(int margin) {
+    if (auto it = borders_.find(margin); it != borders_.end()) return it->second;
+    static const std::vector<TexelRect> none;
+    // Until the pixels are read nothing is known: asked again then.
+    if (!clearMiddleFound_) return none;
+    return borders_[margin] = borderPieces(clearMiddle_, margin);
 }
 
 bool Texture::nameIsCurrent() const { return gpu::hasContext() && generation_ == gpu::generation(); }
@@ -345,6 +360,13 @@ void Texture::addMipLevels() {
         return;
     }
     uploadMipLevels(job->levels);
+}
+
+void Texture::countRead() {
+    if (lastCounted_ == gpu::frameSerial()) return;
+    lastCounted_ = gpu::frameSerial();
+    gpu::stats().textures++;
+    if (hasMipmaps_) gpu::stats().mipmapped++;
 }
 
 unsigned Texture::whiteGlName() {

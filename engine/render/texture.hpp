@@ -28,11 +28,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/render/picture_border.hpp"
 #include "engine/render/png_file.hpp"
 
 namespace engine {
@@ -80,8 +82,16 @@ public:
     /// Drawn at under this share of its size in pixels, a texture wants mip levels.
     static constexpr float kMipmapBelow = 0.7f;
 
+    /// For a picture read from a file, the pieces of it that show around its clear middle, reaching
+    /// `margin` texels into it (picture_border.hpp), rows counted from the bottom as v runs. The
+    /// middle is found when its pixels are first read; empty when it has none, and until then.
+    const std::vector<TexelRect>& border(int margin);
+
     /// The GL texture name, uploading first when needed; 0 without a context. Render layer only.
     virtual unsigned glName();
+    /// Counts the texture among those the frame reads (gpu::FrameStats), once a frame. Render
+    /// layer only.
+    void countRead();
     /// A 1 x 1 white texture for untextured drawing. Render layer only.
     static unsigned whiteGlName();
 
@@ -132,12 +142,15 @@ private:
     void uploadMipLevels(const std::vector<MipLevel>& levels);
     /// Gives the texture on the GL its levels below, or begins making them (see texture.cpp).
     void addMipLevels();
+    /// Finds the clear middle in the pixels just read from the file, the first time they are.
+    void findClearMiddleOnce();
 
     int width_ = 0;
     int height_ = 0;
     std::string path_;
-    bool unreadable_ = false;  // the file failed to decode once: not tried again every frame
-    uint64_t lastUse_ = 0;     // the frame (gpu::frameSerial) that last asked for the GL name
+    bool unreadable_ = false;   // the file failed to decode once: not tried again every frame
+    uint64_t lastUse_ = 0;      // the frame (gpu::frameSerial) that last asked for the GL name
+    uint64_t lastCounted_ = 0;  // the frame that last counted it as read
     FilterMode filter_ = FilterMode::Linear;
     bool filterDirty_ = true;
     bool wantsMipmaps_ = false;
@@ -152,6 +165,9 @@ private:
     std::shared_ptr<detail::MipLevelsJob> mipJob_;
     std::shared_ptr<Task> mipTask_;
     size_t glBytes_ = 0;  // what the GL stores under name_, for renderCounts()
+    ClearMiddle clearMiddle_;
+    bool clearMiddleFound_ = false;
+    std::map<int, std::vector<TexelRect>> borders_;  // by margin, made when asked for
     unsigned glBytesGeneration_ = 0;
 };
 

@@ -168,6 +168,7 @@ void registerUiTypes(TypeRegistry& r) {
         .base<Graphic>()
         .field("sprite", &Image::sprite, Bindable)
         .field("preserveAspect", &Image::preserveAspect)
+        .field("border", &Image::border)
         .op("setNativeSize", &Image::setNativeSize);
     r.add<TextLabel>("TextLabel")
         .base<Graphic>()

@@ -4,6 +4,7 @@
 #include "engine/render/shader.hpp"
 #include "game/effects/lumora_blur_movie.hpp"
 #include "game/effects/lumora_glow_glow_color.hpp"
+#include "game/effects/reduced_drawing.hpp"
 
 namespace story {
 
@@ -24,6 +25,9 @@ void registerEffectTypes(engine::TypeRegistry& types) {
     // The shaders their code makes materials from.
     types.requireResource<engine::Shader>(Lumora_Blur_Movie::kShader, "Lumora_Blur_Movie");
     types.requireResource<engine::Shader>(Lumora_Glow_Glow_Color::kShader, "Lumora_Glow_Glow_Color");
+    // The steps the movie blur, the steam and the glow share.
+    types.requireResource<engine::Shader>(kReducedShader,
+                                          "reduced_drawing (the movie blur, the steam and the glow)");
 }
 
 }  // namespace story

@@ -16,7 +16,6 @@ using engine::RenderTexture;
 constexpr int kBlur = 0;    // 24 taps
 constexpr int kBlur12 = 1;  // the first 12
 constexpr int kBlur8 = 2;   // the first 8
-constexpr ReducedPasses kMoviePasses{3, 5, 4, 6};
 
 // As in the shader: the disc's radius at _Radius == _Factor as a share of the screen height, and
 // the taps' spread along one axis as a share of the radius squared.
@@ -85,7 +84,7 @@ void Lumora_Blur_Movie::onRenderImage(engine::RenderTexture& source, engine::Ren
     // At half size the disc is at most 16 texels across: half the spiral's taps cover it.
     int pass = reduction == 2 ? kBlur12 : kBlur;
     RenderTexture* blurred = drawReduced(
-        source, plan, *m, kMoviePasses,
+        source, plan,
         [m, pass](RenderTexture& picture, RenderTexture& into) { Graphics::blit(&picture, &into, m, pass); });
     Graphics::blit(blurred, destination);
     RenderTexture::releaseTemporary(blurred);

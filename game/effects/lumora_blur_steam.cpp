@@ -16,7 +16,6 @@ using engine::RenderTexture;
 // Pass indices of Lumora/Blur_Steam (pass 0 draws it all at full size).
 constexpr int kSteamSpread = 1;
 constexpr int kFog = 2;
-constexpr ReducedPasses kSteamPasses{3, 5, 4, 6};
 
 // The taps' reach in the middle of the screen (where it is shortest, the steam growing three times
 // as wide towards the corners), in screen pixels, from which they are taken at a quarter and at
@@ -66,10 +65,9 @@ void Lumora_Blur_Steam::onRenderImage(engine::RenderTexture& source, engine::Ren
     // At an eighth, the taps read a picture softened to about an eighth of their reach.
     ReducedPlan plan = planReduced(level, reach * reach / 64);
     m->setFloat("_Shrink", plan.softening / steamTapVariance(m->getFloat("_Quality")));
-    RenderTexture* spread =
-        drawReduced(source, plan, *m, kSteamPasses, [m](RenderTexture& picture, RenderTexture& into) {
-            Graphics::blit(&picture, &into, m, kSteamSpread);
-        });
+    RenderTexture* spread = drawReduced(source, plan, [m](RenderTexture& picture, RenderTexture& into) {
+        Graphics::blit(&picture, &into, m, kSteamSpread);
+    });
     m->setTexture("_MainTex2", spread);
     Graphics::blit(&source, destination, m, kFog);
     RenderTexture::releaseTemporary(spread);

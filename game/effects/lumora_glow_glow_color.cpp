@@ -5,6 +5,7 @@
 
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_texture.hpp"
+#include "game/effects/reduced_drawing.hpp"
 
 namespace story {
 namespace {
@@ -15,8 +16,6 @@ using engine::RenderTexture;
 // Pass indices of Lumora/Glow_Glow_Color.
 constexpr int kComposite = 0;
 constexpr int kBrightPart = 1;
-constexpr int kGlowSpread = 2;
-constexpr int kGlowHalve = 3;
 
 // The glow's spread as it was first drawn, at half size: per blur pass, fifteen taps a step apart
 // with Gaussian weights of sigma three steps, the step growing with the amount; past a step of a
@@ -111,20 +110,12 @@ void Lumora_Glow_Glow_Color::onRenderImage(engine::RenderTexture& source,
     }
     double sigma = std::sqrt(std::max(variance - softeningAt(level), 0.0)) / level;  // in its texels
 
-    int w = source.width(), h = source.height();
-    RenderTexture* glow = RenderTexture::getTemporary(w / (2 * kFinestLevel), h / (2 * kFinestLevel));
+    RenderTexture* glow = RenderTexture::getTemporary(source.width() / (2 * kFinestLevel),
+                                                      source.height() / (2 * kFinestLevel));
     Graphics::blit(&source, glow, m, kBrightPart);
-    for (int l = kFinestLevel * 2; l <= level; l *= 2) {
-        RenderTexture* half = RenderTexture::getTemporary(w / (2 * l), h / (2 * l));
-        Graphics::blit(glow, half, m, kGlowHalve);
-        RenderTexture::releaseTemporary(glow);
-        glow = half;
-    }
+    for (int l = kFinestLevel * 2; l <= level; l *= 2) glow = halve(glow);
     RenderTexture* across = RenderTexture::getTemporary(glow->width(), glow->height());
-    m->setVector("_Along", {1.0f / static_cast<float>(glow->width()), 0, static_cast<float>(sigma), 0});
-    Graphics::blit(glow, across, m, kGlowSpread);
-    m->setVector("_Along", {0, 1.0f / static_cast<float>(glow->height()), static_cast<float>(sigma), 0});
-    Graphics::blit(across, glow, m, kGlowSpread);
+    gaussian(*glow, *across, static_cast<float>(sigma));
     RenderTexture::releaseTemporary(across);
     m->setTexture("_MainTex2", glow);
     Graphics::blit(&source, destination, m, kComposite);

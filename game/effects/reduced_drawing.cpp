@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/object.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/render_texture.hpp"
@@ -13,6 +14,20 @@ namespace {
 
 using engine::Graphics;
 using engine::RenderTexture;
+
+// The passes of Lumora/Reduced, in the order the file has them.
+constexpr int kReduce = 0;
+constexpr int kSmooth = 1;
+constexpr int kHalve = 2;
+constexpr int kGaussian = 3;
+
+// One material serves every effect: the steps read nothing of an effect's own, and "_Along" is
+// written before each Gaussian.
+engine::Material& steps() {
+    static engine::Ref<engine::Material> material;
+    if (!material) material = engine::Material::create(kReducedShader);
+    return *material;
+}
 
 // How much a step softens the picture (variance along each axis, square screen pixels).
 // Averaging d x d pixels into one.
@@ -44,8 +59,7 @@ ReducedPlan planReduced(int level, float softenTapsTo) {
     return plan;
 }
 
-RenderTexture* drawReduced(RenderTexture& source, const ReducedPlan& plan, engine::Material& m,
-                           const ReducedPasses& passes,
+RenderTexture* drawReduced(RenderTexture& source, const ReducedPlan& plan,
                            const std::function<void(RenderTexture& picture, RenderTexture& into)>& taps) {
     int w = source.width() / plan.level, h = source.height() / plan.level;
     RenderTexture* picture = nullptr;
@@ -54,30 +68,36 @@ RenderTexture* drawReduced(RenderTexture& source, const ReducedPlan& plan, engin
         picture = RenderTexture::getTemporary(w, h);
         Graphics::blit(&source, picture);
     } else {
-        RenderTexture* quarter = RenderTexture::getTemporary(source.width() / 4, source.height() / 4);
-        Graphics::blit(&source, quarter, &m, passes.reduce);
-        picture = quarter;
-        if (plan.level == 8) {
-            picture = RenderTexture::getTemporary(w, h);
-            Graphics::blit(quarter, picture, &m, passes.halve);
-            RenderTexture::releaseTemporary(quarter);
-        }
+        picture = RenderTexture::getTemporary(source.width() / 4, source.height() / 4);
+        Graphics::blit(&source, picture, &steps(), kReduce);
+        if (plan.level == 8) picture = halve(picture);
     }
     RenderTexture* other = RenderTexture::getTemporary(w, h);
-    if (plan.sigma > 0) {
-        m.setVector("_Along", {1.0f / static_cast<float>(w), 0, plan.sigma, 0});
-        Graphics::blit(picture, other, &m, passes.gaussian);
-        m.setVector("_Along", {0, 1.0f / static_cast<float>(h), plan.sigma, 0});
-        Graphics::blit(other, picture, &m, passes.gaussian);
-    }
+    gaussian(*picture, *other, plan.sigma);
     taps(*picture, *other);
     std::swap(picture, other);
     if (plan.level > 2) {
-        Graphics::blit(picture, other, &m, passes.smooth);
+        Graphics::blit(picture, other, &steps(), kSmooth);
         std::swap(picture, other);
     }
     RenderTexture::releaseTemporary(other);
     return picture;
+}
+
+RenderTexture* halve(RenderTexture* picture) {
+    RenderTexture* half = RenderTexture::getTemporary(picture->width() / 2, picture->height() / 2);
+    Graphics::blit(picture, half, &steps(), kHalve);
+    RenderTexture::releaseTemporary(picture);
+    return half;
+}
+
+void gaussian(RenderTexture& picture, RenderTexture& scratch, float sigma) {
+    if (!(sigma > 0)) return;
+    engine::Material& m = steps();
+    m.setVector("_Along", {1.0f / static_cast<float>(picture.width()), 0, sigma, 0});
+    Graphics::blit(&picture, &scratch, &m, kGaussian);
+    m.setVector("_Along", {0, 1.0f / static_cast<float>(picture.height()), sigma, 0});
+    Graphics::blit(&scratch, &picture, &m, kGaussian);
 }
 
 }  // namespace story

@@ -7,31 +7,26 @@
 // much and keep the blur's width:
 //   ReducedPlan plan = planReduced(4, 0);
 //   m.setFloat("_Softening", plan.softening);
-//   RenderTexture* blurred = drawReduced(source, plan, m, passes,
+//   RenderTexture* blurred = drawReduced(source, plan,
 //       [&](RenderTexture& picture, RenderTexture& into) { Graphics::blit(&picture, &into, m, kBlur); });
 //   Graphics::blit(blurred, destination);
 //   RenderTexture::releaseTemporary(blurred);
-// The effect's shader brings the three helper passes (ReducedPasses), written alike in each.
+// The steps themselves are the passes of one shader, Lumora/Reduced, drawn
+// through a material of their own, so an effect that shrinks its picture in a
+// way of its own (the colour glow keeps only its bright part) takes them one by
+// one: halve() and gaussian().
 #pragma once
 
 #include <functional>
 
 namespace engine {
-class Material;
 class RenderTexture;
 }  // namespace engine
 
 namespace story {
 
-/// The pass indices, in the effect's shader, of: Reduce, four linear taps a texel off diagonally
-/// (a quarter-size picture from the full one, each 4 x 4 block averaged); Halve, the same three
-/// quarters of a texel off (half the size, the texels weighed [1 3 3 1] along each axis); Smooth,
-/// the same half a texel off (the [1 2 1] binomial, stopping grain that alternates from texel to
-/// texel); Gaussian, one axis along "_Along" (x, y: a texel that way in texture coordinates; z:
-/// sigma in texels, up to about two and a half).
-struct ReducedPasses {
-    int reduce, halve, smooth, gaussian;
-};
+/// The shader of the shared steps.
+inline constexpr const char* kReducedShader = "Lumora/Reduced";
 
 struct ReducedPlan {
     int level = 2;          // how many times smaller than the screen: 2, 4 or 8
@@ -49,7 +44,16 @@ ReducedPlan planReduced(int level, float softenTapsTo);
 /// the same size, smooths it at a quarter or an eighth, and returns the target that holds the
 /// result: a temporary for the caller to release. Every other temporary is released here.
 engine::RenderTexture* drawReduced(
-    engine::RenderTexture& source, const ReducedPlan& plan, engine::Material& m, const ReducedPasses& passes,
+    engine::RenderTexture& source, const ReducedPlan& plan,
     const std::function<void(engine::RenderTexture& picture, engine::RenderTexture& into)>& taps);
+
+/// Half the size of `picture`, the 4 x 4 texels around each new one weighed [1 3 3 1] along each
+/// axis, so that little finer than the new texels folds back: a new temporary; `picture` (a
+/// temporary) is given back.
+engine::RenderTexture* halve(engine::RenderTexture* picture);
+
+/// A Gaussian of `sigma` texels (up to about two and a half) along both axes of `picture`, in
+/// place, through `scratch`, a target of the same size. A sigma of 0 leaves it as it is.
+void gaussian(engine::RenderTexture& picture, engine::RenderTexture& scratch, float sigma);
 
 }  // namespace story

@@ -118,6 +118,41 @@ TEST_F(CameraTest, TheScreenIsClearedOnceAFrame) {
     }
 }
 
+// The frame's counters say where a software rasteriser spends its time: the pixels each draw
+// covers (cut to the screen), every full-screen pass a target's worth, each texture read once.
+TEST_F(CameraTest, FrameStatsCountPixelsTexturesAndClears) {
+    Texture* sprite = solidTexture({1, 0, 0, 1});
+    addImage(canvas->node(), {0, 0}, {20, 10}, Color::white(), sprite);
+    // Half of it beyond the right edge of the 64 x 96 screen.
+    addImage(canvas->node(), {32, 0}, {10, 10}, Color::white(), sprite);
+    // Turned a quarter of a right angle, wholly on the screen.
+    addImage(canvas->node(), {0, 30}, {16, 16}, Color::white(), solidTexture({0, 1, 0, 1}))
+        ->node()
+        ->setLocalEulerAngles({0, 0, 22.5f});
+    frame();
+    const gpu::FrameStats& s = gpu::lastFrameStats();
+    EXPECT_EQ(s.pixels, 20 * 10 + 5 * 10 + 16 * 16);
+    EXPECT_EQ(s.textures, 2);
+    EXPECT_EQ(s.mipmapped, 0);
+    EXPECT_EQ(s.screenClears, 1);
+    EXPECT_EQ(s.targetClears, 0);
+
+    // Through an effect: the camera's target is cleared, and the pass covers the whole screen and
+    // reads the target as a third texture.
+    addEffect(camera, "copy", tint({1, 1, 1, 1}));
+    frame();
+    EXPECT_EQ(s.pixels, 20 * 10 + 5 * 10 + 16 * 16 + kScreenW * kScreenH);
+    EXPECT_EQ(s.textures, 3);
+    EXPECT_EQ(s.screenClears, 0);
+    EXPECT_EQ(s.targetClears, 1);
+
+    // A picture drawn at a quarter of its size is read through its mip levels.
+    addImage(canvas->node(), {-20, -30}, {4, 4}, Color::white(), solidTexture({0, 0, 1, 1}, 16, 16));
+    frame();
+    EXPECT_EQ(s.textures, 4);
+    EXPECT_EQ(s.mipmapped, 1);
+}
+
 TEST_F(CameraTest, CanvasesAreDrawnByTheirOwnCamera) {
     // The main camera draws the canvas without a camera; an overlay camera, drawn later and not
     // clearing, draws its own canvas through a halving effect and composites over the main one.

@@ -1,13 +1,18 @@
 // Drawing canvases: where sprites land (rect, rotation, scale, aspect), their colour times the
 // fade alpha, how pictures are sampled (filtered edges, mip levels), the order things draw in,
 // batching, image materials, and text and lines.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/render/gpu.hpp"
 #include "engine/render/line_graphic.hpp"
+#include "engine/render/png_file.hpp"
 #include "engine/render/text_label.hpp"
 #include "render_test_support.hpp"
+#include "tests/support/scratch_dir.hpp"
 #include "tools/art/picture_bleed.hpp"
 
 namespace story_test {
@@ -250,6 +255,118 @@ TEST_F(UiDrawTest, PageOfImagesSharingASpriteIsOneDraw) {
     addImage(canvas->node(), {0, 30}, {4, 4}, Color::white(), sprite);
     frame();
     EXPECT_EQ(gpu::lastFrameStats().drawCalls, 3);
+}
+
+// A paper frame as a file (the border is found when a file's pixels are read): a dark rim of five
+// texels and dark shading in the corners, beside a clear middle whose texels keep a loud colour,
+// as bleeding leaves them, so that any of either that came through where it should not would show.
+Texture* paperFrame(int w = 48, int h = 64) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            float u = (x + 0.5f) / w * 2 - 1, v = (y + 0.5f) / h * 2 - 1;
+            bool rim = x < 5 || y < 5 || x >= w - 5 || y >= h - 5;
+            bool shade = std::sqrt(u * u + v * v) > 1.1f;
+            p[0] = static_cast<uint8_t>(rim || shade ? 20 : 255);
+            p[1] = static_cast<uint8_t>(rim || shade ? 10 + x : 0);
+            p[2] = static_cast<uint8_t>(rim || shade ? 30 : 255);
+            p[3] = static_cast<uint8_t>(rim ? 255 : shade ? 200 : 0);
+        }
+    std::string path = testsupport::scratchDir("render") + "/frame" + std::to_string(w) + ".png";
+    std::string error;
+    EXPECT_TRUE(writePngFile(path, w, h, px.data(), &error)) << error;
+    Texture* t = Texture::load(path, &error);
+    EXPECT_TRUE(t) << error;
+    return t;
+}
+
+// Under the frame, a picture with something different in every pixel.
+Image* addBackdrop(Node* canvas) {
+    std::vector<uint8_t> px(static_cast<size_t>(kScreenW) * kScreenH * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = static_cast<uint8_t>(i * 7);
+        px[i + 1] = static_cast<uint8_t>(i / 97);
+        px[i + 2] = 90;
+        px[i + 3] = 255;
+    }
+    Node* n = canvas->addChild("Backdrop");
+    n->makeRect();
+    n->setSize({kScreenW, kScreenH});
+    auto* image = n->addComponent<Image>();
+    image->sprite = Texture::fromPixels(kScreenW, kScreenH, px.data());
+    return image;
+}
+
+int largestDifference(const PixelImage& a, const PixelImage& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        most = std::max(most, std::abs(int{a.rgba[i]} - int{b.rgba[i]}));
+    return a.rgba.size() == b.rgba.size() ? most : 255;
+}
+
+// Drawn as a border, a frame shows what it shows drawn whole, while the rasteriser covers only
+// its rim: upright, stretched as a canvas stretches it to the screen's shape, turned, and drawn at
+// a third of its size through its mip levels, which read farther into the clear middle.
+TEST_F(UiDrawTest, AFrameDrawnAsABorderLooksAsDrawnWholeAndCoversOnlyItsRim) {
+    struct Case {
+        const char* name;
+        Texture* sprite;
+        Vec2 size;
+        float turn;
+        bool mipmapped;
+        double coveredAtMost;  // of what the whole frame covers
+    };
+    addBackdrop(canvas->node());
+    frame();
+    const int64_t backdrop = gpu::lastFrameStats().pixels;
+    Texture* small = paperFrame();
+    Texture* large = paperFrame(96, 128);
+    for (Case c :
+         {Case{"upright", small, {48, 64}, 0, false, 0.5}, Case{"stretched", small, {60, 90}, 0, false, 0.5},
+          Case{"turned", small, {40, 56}, 9, false, 0.5},
+          Case{"at a third of its size", large, {32, 43}, 0, true, 0.75}}) {
+        SCOPED_TRACE(c.name);
+        Image* image = addImage(canvas->node(), {0.3f, -0.2f}, c.size, {1, 1, 1, 0.9f}, c.sprite);
+        image->node()->setLocalEulerAngles({0, 0, c.turn});
+        PixelImage whole = frame();
+        const int64_t wholePixels = gpu::lastFrameStats().pixels - backdrop;
+        image->border = true;
+        PixelImage border = frame();
+        const int64_t borderPixels = gpu::lastFrameStats().pixels - backdrop;
+        EXPECT_LE(largestDifference(whole, border), 1);
+        EXPECT_LT(static_cast<double>(borderPixels), c.coveredAtMost * static_cast<double>(wholePixels))
+            << borderPixels << " of " << wholePixels;
+        EXPECT_EQ(c.sprite->mipmapped(), c.mipmapped);
+        destroy(image->node());
+    }
+}
+
+// Drawn far below its size, a frame's mip levels read so far into the clear middle that little
+// would be left out; and only the default material draws nothing from it. Either way the frame is
+// drawn whole.
+TEST_F(UiDrawTest, AFrameFarBelowItsSizeOrWithItsOwnMaterialIsDrawnWholeAsABorder) {
+    struct Case {
+        const char* name;
+        Vec2 size;
+        const char* shader;
+    };
+    for (Case c : {Case{"at a sixth of its size", {16, 21}, nullptr}, Case{"tinted", {96, 128}, "tint"}}) {
+        SCOPED_TRACE(c.name);
+        Image* image = addImage(canvas->node(), {0, 0}, c.size, Color::white(), paperFrame(96, 128));
+        if (c.shader) {
+            Material* m = Material::create(fixtureShader(c.shader));
+            m->setColor("_Tint", {1, 1, 0, 1});
+            image->setMaterial(m);
+        }
+        PixelImage whole = frame();
+        const int64_t wholePixels = gpu::lastFrameStats().pixels;
+        image->border = true;
+        PixelImage border = frame();
+        EXPECT_EQ(gpu::lastFrameStats().pixels, wholePixels);
+        EXPECT_EQ(largestDifference(whole, border), 0);
+        destroy(image->node());
+    }
 }
 
 TEST_F(UiDrawTest, ImageMaterialAppliesAndClears) {

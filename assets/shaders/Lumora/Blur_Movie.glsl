@@ -6,31 +6,27 @@
 // instead of ghosted copies of the picture.
 //
 // The effect draws the disc with pass Blur into a target a half, a quarter or
-// an eighth of the screen's size (pass Reduce makes the quarter-size picture)
-// and stretches it back with linear filtering; below half size, pass Smooth
-// first evens out the grain, which would otherwise be stretched into blotches.
-// The taps of a wide disc lie far apart, and a pattern as fine as their
-// spacing would show through them as streaks: at an eighth they read a picture
-// (pass Halve halves the quarter-size one) softened by pass Gaussian to about
-// an eighth of the disc's radius. All those
-// steps soften the picture by themselves: the effect adds up how much
+// an eighth of the screen's size and stretches it back with linear filtering;
+// the steps around it (shrinking the picture, softening what the taps of a wide
+// disc read at an eighth so that a pattern as fine as their spacing does not
+// show through them as streaks, and evening out the grain below half size,
+// which would otherwise be stretched into blotches) are Lumora/Reduced's. All
+// those steps soften the picture by themselves: the effect adds up how much
 // (_Softening, square screen pixels of variance along each axis) and the disc
 // is made that much smaller, so the blur keeps its width. A disc a pixel or two
 // across is narrower than the half size's own softening: the effect draws it at
 // full size by pass Blur8: its first 8 taps, unturned (neighbouring pixels
 // reading neighbouring texels is much quicker for a software rasteriser, and a
 // disc that small shows no copies). Pass Blur12 takes the first 12, enough for
-// a disc up to 16 texels across. _Along is the Gaussian's direction and
-// width. The effect writes these before every draw. (Each pass takes a fixed
-// number of taps: a software rasteriser runs a loop it cannot unroll several
-// times slower.)
+// a disc up to 16 texels across. The effect writes these before every draw.
+// (Each pass takes a fixed number of taps: a software rasteriser runs a loop it
+// cannot unroll several times slower.)
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
 uniform float _Radius;
 uniform float _Factor;
 uniform vec4 _ScreenResolution;
 uniform float _Softening;
-uniform vec4 _Along;
 
 #ifdef FRAGMENT
 // Disc radius at _Radius == _Factor, as a share of the screen height.
@@ -86,34 +82,6 @@ vec4 disc(const int taps, bool turned) {
     }
     return sum / total;
 }
-
-// Four linear taps `d` off the pixel diagonally: at half a texel the [1 2 1] binomial along each
-// axis, which stops a pattern that alternates from one texel to the next; at three quarters the
-// [1 3 3 1] weights; at a whole texel each tap averages four texels.
-vec4 fourTaps(vec2 d) {
-    return (texture(_MainTex, v_uv + vec2(-d.x, -d.y)) + texture(_MainTex, v_uv + vec2(d.x, -d.y)) +
-            texture(_MainTex, v_uv + vec2(-d.x, d.y)) + texture(_MainTex, v_uv + vec2(d.x, d.y))) *
-           0.25;
-}
-
-// A Gaussian along _Along.xy (one texel of _MainTex that way, in texture coordinates) with a
-// sigma of _Along.z texels: three linear taps each side, each between two texels and weighing both.
-vec4 gaussian() {
-    vec4 sum = texture(_MainTex, v_uv);
-    float sigma = _Along.z;
-    if (sigma <= 0.0) return sum;
-    float k = -0.5 / (sigma * sigma);
-    float total = 1.0;
-    for (int i = 1; i <= 3; ++i) {
-        float a = float(2 * i - 1), b = float(2 * i);
-        float wa = exp(k * a * a), wb = exp(k * b * b);
-        float w = wa + wb;
-        vec2 o = _Along.xy * ((a * wa + b * wb) / max(w, 1e-30));
-        sum += (texture(_MainTex, v_uv + o) + texture(_MainTex, v_uv - o)) * w;
-        total += 2.0 * w;
-    }
-    return sum / total;
-}
 #endif
 
 #pass Blur
@@ -127,24 +95,3 @@ void main() { fragColor = disc(12, true); }
 #pass Blur8
 #fragment
 void main() { fragColor = disc(8, false); }
-
-#pass Reduce
-#fragment
-// A quarter-size picture: four linear taps, each between four texels, average the 4 x 4 block.
-void main() { fragColor = fourTaps(_MainTex_TexelSize.xy); }
-
-#pass Smooth
-#fragment
-// Evens out the grain of the blurred picture before it is stretched.
-void main() { fragColor = fourTaps(0.5 * _MainTex_TexelSize.xy); }
-
-#pass Halve
-#fragment
-// Half the size, the 4 x 4 texels around the pixel weighed [1 3 3 1] along each axis, so little
-// finer than the new texels folds back.
-void main() { fragColor = fourTaps(0.75 * _MainTex_TexelSize.xy); }
-
-#pass Gaussian
-#fragment
-// Reaches six texels out: enough for a sigma up to about two and a half.
-void main() { fragColor = gaussian(); }

@@ -4,18 +4,17 @@
 //
 // Pass Steam draws it all at full size. The effect draws it in steps instead:
 // pass Spread takes the blur taps in a target a half, a quarter or an eighth
-// of the screen's size (pass Reduce makes the quarter-size picture and pass
-// Halve the eighth; there thick steam's taps read a picture softened by pass
-// Gaussian, so that a pattern as fine as their spacing does not show through
-// as streaks), below half size pass Smooth evens out their grain, and pass Fog
-// mixes the stretched result (_MainTex2) with the sharp picture, read texel
-// for texel, and the haze. Those steps soften the picture by themselves: the
-// effect adds up how much and writes, as _Shrink, what that takes off the
-// square of the taps' reach (screen pixels squared), so the blur keeps its
-// width. Steam so thin that the steps alone would blur it more than its taps
-// do takes that much less of the blurred picture, so it clears smoothly.
-// _Along is the Gaussian's direction and width. The effect writes these before
-// every draw.
+// of the screen's size (shrinking the picture, softening what thick steam's
+// taps read at an eighth so that a pattern as fine as their spacing does not
+// show through as streaks, and evening out their grain below half size are
+// the steps of Lumora/Reduced), and pass Fog mixes the stretched result
+// (_MainTex2) with the sharp picture, read texel for texel, and the haze.
+// Those steps soften the picture by themselves: the effect adds up how much
+// and writes, as _Shrink, what that takes off the square of the taps' reach
+// (screen pixels squared), so the blur keeps its width. Steam so thin that the
+// steps alone would blur it more than its taps do takes that much less of the
+// blurred picture, so it clears smoothly. The effect writes these before every
+// draw.
 uniform sampler2D _MainTex;
 uniform sampler2D _MainTex2;
 uniform vec4 _MainTex_TexelSize;
@@ -23,7 +22,6 @@ uniform float _Radius;
 uniform float _Quality;
 uniform vec4 _ScreenResolution;
 uniform float _Shrink;
-uniform vec4 _Along;
 
 #ifdef FRAGMENT
 const int kTaps = 12;
@@ -73,14 +71,6 @@ vec4 fogged(vec4 centre, vec4 tapsMean, float taps) {
     col.rgb = mix(col.rgb, vec3(0.86, 0.88, 0.9), haze);
     return vec4(col.rgb, centre.a) * v_color;
 }
-
-// Four linear taps `d` off the pixel diagonally: at half a texel the [1 2 1] binomial, which stops
-// a pattern that alternates from one texel to the next; at a whole texel they average 4 x 4.
-vec4 fourTaps(vec2 d) {
-    return (texture(_MainTex, v_uv + vec2(-d.x, -d.y)) + texture(_MainTex, v_uv + vec2(d.x, -d.y)) +
-            texture(_MainTex, v_uv + vec2(-d.x, d.y)) + texture(_MainTex, v_uv + vec2(d.x, d.y))) *
-           0.25;
-}
 #endif
 
 #pass Steam
@@ -106,44 +96,4 @@ void main() {
     // The picture is the target's size: its own texel, read without filtering, is the pixel.
     vec4 centre = texelFetch(_MainTex, ivec2(v_uv * _MainTex_TexelSize.zw), 0);
     fragColor = fogged(centre, texture(_MainTex2, v_uv), share * float(kTaps) / float(kTaps + 1));
-}
-
-#pass Reduce
-#fragment
-void main() { fragColor = fourTaps(_MainTex_TexelSize.xy); }
-
-#pass Smooth
-#fragment
-void main() { fragColor = fourTaps(0.5 * _MainTex_TexelSize.xy); }
-
-#pass Halve
-#fragment
-// Half the size: four linear taps three quarters of a texel off the pixel diagonally weigh the
-// 4 x 4 texels around it [1 3 3 1] along each axis, so little finer than the new texels folds back.
-void main() { fragColor = fourTaps(0.75 * _MainTex_TexelSize.xy); }
-
-#pass Gaussian
-#fragment
-// A Gaussian along _Along.xy (one texel of _MainTex that way, in texture coordinates) with a
-// sigma of _Along.z texels, up to about two and a half: three linear taps each side, each between
-// two texels and weighing both, reach six texels out. (A fixed number of taps: a software
-// rasteriser runs a loop it cannot unroll several times slower.)
-void main() {
-    vec4 sum = texture(_MainTex, v_uv);
-    float sigma = _Along.z;
-    if (sigma <= 0.0) {
-        fragColor = sum;
-        return;
-    }
-    float k = -0.5 / (sigma * sigma);
-    float total = 1.0;
-    for (int i = 1; i <= 3; ++i) {
-        float a = float(2 * i - 1), b = float(2 * i);
-        float wa = exp(k * a * a), wb = exp(k * b * b);
-        float w = wa + wb;
-        vec2 o = _Along.xy * ((a * wa + b * wb) / max(w, 1e-30));
-        sum += (texture(_MainTex, v_uv + o) + texture(_MainTex, v_uv - o)) * w;
-        total += 2.0 * w;
-    }
-    fragColor = sum / total;
 }
