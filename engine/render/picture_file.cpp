@@ -23,15 +23,17 @@ bool refuse(std::string& error, const std::string& name, const std::string& why)
 }
 
 bool startsPng(const uint8_t* b, size_t size) { return size >= 4 && std::memcmp(b, kPngSignature, 4) == 0; }
-bool startsJpeg(const uint8_t* b, size_t size) { return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool startsJpeg(const uint8_t* b, size_t size) {
+    return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
 
 bool checkSize(int width, int height, const std::string& name, std::string& error) {
     if (width <= 0 || height <= 0) return refuse(error, name, "damaged: a picture of no pixels");
     if (width > kMaxPictureSide || height > kMaxPictureSide) {
         return refuse(error, name,
-                        "too big: " + std::to_string(width) + " x " + std::to_string(height) +
-                            " pixels; pictures are at most " + std::to_string(kMaxPictureSide) + " x " +
-                            std::to_string(kMaxPictureSide));
+                      "too big: " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels; pictures are at most " + std::to_string(kMaxPictureSide) + " x " +
+                          std::to_string(kMaxPictureSide));
     }
     return true;
 }
@@ -53,7 +55,8 @@ bool readJpegHeader(const uint8_t* b, size_t size, const std::string& name, Pict
             return refuse(error, name, "damaged: the picture data comes before the frame header");
         const size_t length = (size_t{b[pos + 2]} << 8) | b[pos + 3];
         if (length < 2) return refuse(error, name, "damaged: a segment of no length");
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 8 || pos + 2 + length > size)
                 return refuse(error, name, "truncated: the frame header is cut off");
@@ -105,7 +108,8 @@ bool decodePicture(const uint8_t* bytes, size_t size, const std::string& name, D
     }
     PictureHeader header;
     if (!readJpegHeader(bytes, size, name, header, error)) return false;
-    if (size > kMaxPictureFileBytes) return refuse(error, name, "too big: " + std::to_string(size) + " bytes");
+    if (size > kMaxPictureFileBytes)
+        return refuse(error, name, "too big: " + std::to_string(size) + " bytes");
     // The decoder's largest blocks are one plane a component, rounded up to whole blocks of 16
     // pixels, its coefficients for a progressive picture (two bytes a sample) and the RGBA result.
     const size_t w = static_cast<size_t>(header.width) + 16, h = static_cast<size_t>(header.height) + 16;
@@ -113,7 +117,8 @@ bool decodePicture(const uint8_t* bytes, size_t size, const std::string& name, D
     int x = 0, y = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &x, &y, &channels, 4);
     if (!pixels) {
-        if (limit.exceeded()) return refuse(error, name, "damaged: the picture data needs more than it holds");
+        if (limit.exceeded())
+            return refuse(error, name, "damaged: the picture data needs more than it holds");
         return refuse(error, name, std::string("damaged: ") + stbi_failure_reason());
     }
     out.rgba.reset(pixels);

@@ -109,7 +109,8 @@ Texture* Texture::load(const std::string& path, std::string* error) {
     PictureHeader header;
     DecodedPicture picture;
     std::string why;
-    bool known = decodeOnFirstUse ? readPictureFileHeader(path, header, why) : readPictureFile(path, picture, why);
+    bool known =
+        decodeOnFirstUse ? readPictureFileHeader(path, header, why) : readPictureFile(path, picture, why);
     if (!known) {
         if (error) *error = "cannot read picture " + why;
         return nullptr;

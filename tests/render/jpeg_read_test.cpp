@@ -64,7 +64,9 @@ TEST(JpegRead, AJpegDecodesToRgbaOfItsSizeAsBytesAFileAndATexture) {
     ASSERT_TRUE(readPictureFile(write("ramp.jpg", b), p, error)) << error;
     ASSERT_EQ(p.width, 40);
     ASSERT_EQ(p.height, 24);
-    const auto at = [&](int x, int y, int c) { return int{p.rgba[(static_cast<size_t>(y) * 40 + x) * 4 + c]}; };
+    const auto at = [&](int x, int y, int c) {
+        return int{p.rgba[(static_cast<size_t>(y) * 40 + x) * 4 + c]};
+    };
     EXPECT_NEAR(at(0, 0, 0), 0, 12);
     EXPECT_NEAR(at(39, 0, 0), 255, 12);
     EXPECT_NEAR(at(20, 12, 1), 100, 12);
@@ -104,7 +106,8 @@ TEST(JpegRead, BadJpegsAreClearErrorsNamingTheFile) {
     const Case cases[] = {
         {"cut_before_frame.jpg", Bytes(good.begin(), good.begin() + static_cast<long>(sizeAt) - 4),
          "truncated: no frame header"},
-        {"cut_in_data.jpg", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), "damaged: "},
+        {"cut_in_data.jpg", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+         "damaged: "},
         {"huge.jpg", withSize(60000, 60000), "too big: 60000 x 60000 pixels"},
         {"empty_frame.jpg", withSize(0, 16), "a picture of no pixels"},
         {"lossless.jpg", lossless, "an unsupported kind of JPEG"},
