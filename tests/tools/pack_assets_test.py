@@ -10,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import unittest
 import zlib
 
@@ -54,6 +55,12 @@ def stamp(x, y):
     return (220 - 2 * y, 60 + 2 * x, 40 + x + y, 255 if inside else 0)
 
 
+# An effect texture: masks in every channel, alpha included, that a shader reads as numbers; most of
+# it has alpha 0 with colours that still count. Few values, so that a palette would hold it all.
+def masks(x, y):
+    return ((x % 3) * 127, (y % 3) * 127, ((x + y) % 3) * 127, 255 if (x + y) % 7 == 0 else 0)
+
+
 class PackAssets(unittest.TestCase):
     def setUp(self):
         self.work = os.path.join(ARGS.work, self.id().split(".")[-1])
@@ -64,6 +71,7 @@ class PackAssets(unittest.TestCase):
         a = self.assets
         write_png(os.path.join(a, "art", "sky.png"), 96, 64, sky)
         write_png(os.path.join(a, "art", "stamp.png"), 64, 64, stamp)
+        write_png(os.path.join(a, "Cracks.png"), 64, 64, masks)
         write(os.path.join(a, "art", "sky.svg"), "<svg/>")
         write(os.path.join(a, "scenes", "home.json"), '{"nodes": [{"components": [{"type": "Text", "font": "DejaVuSans-Bold"}]}]}')
         write(os.path.join(a, "audio", "mixer.json"), "{}")
@@ -73,10 +81,10 @@ class PackAssets(unittest.TestCase):
         with open(os.path.join(a, "audio", "music", "home.ogg"), "wb") as fh:
             fh.write(b"OggS" + bytes(range(256)) * 4)
 
-    def pack(self):
+    def pack(self, picture_tool=None):
         return subprocess.run([sys.executable, PACKER, "--assets", self.assets, "--out", self.out,
-                               "--stamp", self.stamp, "--picture-tool", ARGS.picture_tool, "--cjpeg", ARGS.cjpeg,
-                               "--pngquant", ARGS.pngquant], capture_output=True, text=True)
+                               "--stamp", self.stamp, "--picture-tool", picture_tool or ARGS.picture_tool,
+                               "--cjpeg", ARGS.cjpeg, "--pngquant", ARGS.pngquant], capture_output=True, text=True)
 
     def looks_as(self, original, packed, limit):
         done = subprocess.run([ARGS.picture_diff, original, packed, "--limit", str(limit)], capture_output=True,
@@ -87,18 +95,19 @@ class PackAssets(unittest.TestCase):
         done = self.pack()
         self.assertEqual(done.returncode, 0, done.stderr)
         # Sources stay behind; the opaque picture is a JPEG, the other keeps its PNG; the font the
-        # scene names and the engine's default come along; a clip is copied as it is.
+        # scene names and the engine's default come along; a clip and the texture are copied as
+        # they are.
         self.assertEqual(files_below(self.out), [
-            "art/sky.jpg", "art/stamp.png", "audio/mixer.json", "audio/music/home.ogg",
+            "Cracks.png", "art/sky.jpg", "art/stamp.png", "audio/mixer.json", "audio/music/home.ogg",
             "fonts/Comfortaa-Regular.ttf", "fonts/DejaVuSans-Bold.ttf", "scenes/home.json"])
         with open(os.path.join(self.out, "art", "sky.jpg"), "rb") as fh:
             self.assertEqual(fh.read(3), b"\xff\xd8\xff")
         # Colours weighted by opacity: a stamp packed without its transparency would be far off.
         self.looks_as(os.path.join(self.assets, "art", "sky.png"), os.path.join(self.out, "art", "sky.jpg"), 2)
         self.looks_as(os.path.join(self.assets, "art", "stamp.png"), os.path.join(self.out, "art", "stamp.png"), 2)
-        with open(os.path.join(self.out, "audio", "music", "home.ogg"), "rb") as a, \
-                open(os.path.join(self.assets, "audio", "music", "home.ogg"), "rb") as b:
-            self.assertEqual(a.read(), b.read())
+        for exact in ("audio/music/home.ogg", "Cracks.png"):
+            with open(os.path.join(self.out, exact), "rb") as a, open(os.path.join(self.assets, exact), "rb") as b:
+                self.assertEqual(a.read(), b.read(), exact)
         self.assertTrue(os.path.isfile(self.stamp))
 
     def test_a_second_run_follows_the_sources(self):
@@ -118,6 +127,19 @@ class PackAssets(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.out, "scenes")))
         self.assertNotIn("fonts/DejaVuSans-Bold.ttf", names)
         self.assertGreater(os.path.getmtime(self.stamp), 1)
+        # A picture newer than its source, the packer and the picture tool is left alone; a picture
+        # tool newer still (its rules changed) makes it again.
+        tool = os.path.join(self.work, "picture-tool")
+        shutil.copy2(ARGS.picture_tool, tool)
+        made = os.path.join(self.out, "art", "stamp.png")
+        later = max(time.time(), os.path.getmtime(PACKER)) + 100
+        os.utime(made, (later, later))
+        os.utime(tool, (1, 1))
+        self.assertEqual(self.pack(tool).returncode, 0)
+        self.assertEqual(os.path.getmtime(made), later)
+        os.utime(tool, (later + 100, later + 100))
+        self.assertEqual(self.pack(tool).returncode, 0)
+        self.assertNotEqual(os.path.getmtime(made), later)
 
     def test_a_font_that_is_nowhere_fails(self):
         write(os.path.join(self.assets, "templates", "card.json"), '{"font": "NoSuchFont"}')

@@ -3,16 +3,20 @@
 build's staged assets folder.
 
 What the story loads, and nothing of the sources beside it: the SVG art, the music and sound
-descriptions, the speech texts and the demo's script stay behind. Every picture whose pixels are
-all opaque becomes a JPEG (cjpeg; the engine takes NAME.jpg where there is no NAME.png), every
-other one has its colours quantised by pngquant (kept as it was where that would not be smaller or
-good enough). The fonts the scenes and templates name, and the engine's default, come from the
-system's font folders into fonts/, where the engine looks first; the engine's fallback font, for
-characters the story's fonts lack, only when the scenes or templates hold text beyond ASCII (the
-story's fonts cover ASCII). Clips are packed as they are.
+descriptions, the speech texts and the demo's script stay behind. Of the art (art/, the pictures
+drawn from the SVG sources), every picture whose pixels are all opaque becomes a JPEG (cjpeg; the
+engine takes NAME.jpg where there is no NAME.png), every other one has its colours quantised by
+pngquant (kept as it was where that would not be smaller or good enough). The effect textures
+beside the art are data more than pictures (crack masks one to a channel, alpha included, offsets
+and noise that shaders read as numbers): any lossy form would change what the effects draw, so
+they are copied exactly, as the build wrote them. The fonts the scenes and templates name, and
+the engine's default, come from the system's font folders into fonts/, where the engine looks
+first; the engine's fallback font, for characters the story's fonts lack, only when the scenes or
+templates hold text beyond ASCII (the story's fonts cover ASCII). Clips are packed as they are.
 
-Only what changed since the last run is made again, and files whose source is gone are removed.
-When anything changed, the stamp file is touched: the web build packs the folder again after that.
+Only what changed since the last run (a source, the packer, its picture tool) is made again, and
+files whose source is gone are removed. When anything changed, the stamp file is touched: the web
+build packs the folder again after that.
 
 usage: pack_assets.py --assets DIR --out DIR --stamp FILE --picture-tool PATH --cjpeg PATH --pngquant PATH
 """
@@ -30,7 +34,7 @@ SYSTEM_FONT_DIRS = ["/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/tru
 DEFAULT_FONT, FALLBACK_FONT = "Comfortaa-Regular", "DejaVuSans"
 CLIPS = (".wav", ".ogg")
 JPEG_QUALITY = "82"
-PNGQUANT_QUALITY = "60-90"
+PNGQUANT_QUALITY = "90-90"
 
 
 def is_source(rel):
@@ -75,8 +79,10 @@ def find_font(assets, name):
     return None
 
 
-def up_to_date(source, out):
-    return os.path.exists(out) and os.path.getmtime(out) >= os.path.getmtime(source)
+def up_to_date(source, out, rules):
+    """Whether OUT was made from SOURCE as it is now, by the rules as they are now: a packer or a
+    picture tool newer than OUT (a quality changed, a kind of file packed otherwise) makes it again."""
+    return os.path.exists(out) and os.path.getmtime(out) >= max(os.path.getmtime(source), rules)
 
 
 def copy(source, out):
@@ -135,7 +141,7 @@ def main():
             rel = os.path.relpath(source, assets).replace(os.sep, "/")
             if is_source(rel):
                 continue
-            if rel.endswith(".png"):
+            if rel.endswith(".png") and rel.startswith("art/"):
                 stem = os.path.join(out, rel[:-4])
                 wanted[stem] = ("picture", source)
             else:
@@ -152,6 +158,7 @@ def main():
               ", ".join(SYSTEM_FONT_DIRS) + ")", file=sys.stderr)
         return 1
 
+    rules = max(os.path.getmtime(p) for p in (os.path.abspath(__file__), args.picture_tool))
     made = set()
     changed = False
     jobs = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))
@@ -160,11 +167,11 @@ def main():
         for target, (kind, source) in wanted.items():
             if kind == "copy":
                 made.add(target)
-                if not up_to_date(source, target):
+                if not up_to_date(source, target, rules):
                     copy(source, target)
                     changed = True
                 continue
-            done = [p for p in (target + ".jpg", target + ".png") if up_to_date(source, p)]
+            done = [p for p in (target + ".jpg", target + ".png") if up_to_date(source, p, rules)]
             if done:
                 made.add(done[0])
                 continue
