@@ -9,7 +9,7 @@ pictures (the art) as JPEG and as PNG, the effect textures, the clips (music, qu
 fonts, the scenes, templates, shaders and the rest; its total stands beside the whole story's
 budget of 15 MB. A web bundle is told by file, and assets.data by the kinds of the files inside it
 (as assets.js lists them); story.wasm and story.js also gzipped, as a server sends them, the
-wasm beside its budget of 1 MB gzipped. 1 MB is 1,000,000 bytes.
+wasm beside its budget of 1 MB gzipped. 1 MB is 1,000,000 bytes, 1 kB 1,000.
 """
 import gzip
 import json
@@ -67,7 +67,7 @@ class Tally:
 
 
 def mb(size):
-    return f"{size / 1e6:.2f} MB"
+    return f"{size / 1e6:.2f} MB" if size >= 100_000 else f"{size / 1e3:.1f} kB"
 
 
 def budget(size, limit):
