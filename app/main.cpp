@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/contact_sheet.hpp"
@@ -20,6 +21,7 @@
 #include "engine/data/check.hpp"
 #include "engine/input/event_system.hpp"
 #include "engine/platform/offscreen_context.hpp"
+#include "engine/platform/program_folder.hpp"
 #include "engine/platform/sdl_audio/sdl_audio_device.hpp"
 #include "engine/platform/sdl_window.hpp"
 
@@ -102,6 +104,17 @@ int headless(const Options& options) {
     return result;
 }
 
+// Without --assets, a program with an assets folder beside it (as in the package a phone build
+// carries) reads that one; the program the build made, with none beside it, reads the build's.
+void findAssetsBesideProgram(Options& options) {
+    if (!options.assetsDir.empty()) return;
+    std::string folder = engine::programFolder();
+    if (folder.empty()) return;
+    std::error_code ec;
+    std::filesystem::path beside = std::filesystem::path(folder) / "assets";
+    if (std::filesystem::is_directory(beside, ec)) options.assetsDir = beside.lexically_normal().string();
+}
+
 // Window input goes to the input layer; closing the window ends the loop.
 class WindowEvents : public engine::PlatformEvents {
 public:
@@ -173,7 +186,8 @@ int main(int argc, char** argv) {
         std::cerr << "story: " << *parsed.error << "\n" << story::usage();
         return 2;
     }
-    const Options& options = parsed.options;
+    Options options = parsed.options;
+    findAssetsBesideProgram(options);
     if (options.help) {
         std::cout << story::usage();
         return 0;

@@ -29,7 +29,9 @@ std::string usage() {
            "FILE.wav]\n"
            "             [--no-image-effects] [--draw-every-frame] [--monkey] [--timings]\n"
            "       story --check [--assets DIR]\n"
-           "       story --contact-sheet DIR OUT.png\n";
+           "       story --contact-sheet DIR OUT.png\n"
+           "The assets are read from --assets DIR, else from assets/ beside the program when there is\n"
+           "one (a package), else from the build's folder.\n";
 }
 
 OptionsResult parseOptions(const std::vector<std::string>& args) {

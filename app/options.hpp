@@ -17,7 +17,7 @@ struct Options {
     std::string script;                // --script FILE (headless, or played in the window)
     std::string shotsDir;              // --shots DIR
     std::string dataDir;               // --data-dir DIR
-    std::string assetsDir;             // --assets DIR
+    std::string assetsDir;             // --assets DIR (main: else assets/ beside the program, if any)
     std::string overlayDir;            // --overlay DIR
     std::string audioOut;              // --audio-out FILE.wav
     std::optional<unsigned long long> seed;

@@ -1,10 +1,10 @@
 # The web program: story.html, story.js and story.wasm in <build>/site, and the content packed
-# beside them (assets.data, loaded by assets.js before the story starts). The content is what a
-# native build's web_assets target made (tools/web): STORY_WEB_ASSETS names that folder.
-set(STORY_WEB_ASSETS "" CACHE PATH "The folder a native build's web_assets target made")
-if(NOT IS_DIRECTORY "${STORY_WEB_ASSETS}")
-  message(FATAL_ERROR "STORY_WEB_ASSETS must name the web assets of a native build "
-                      "(cmake --build --preset release --target web_assets makes build/release/web-assets)")
+# beside them (assets.data, loaded by assets.js before the story starts). The content is the
+# assets of a native build's package (tools/package): STORY_PACKAGE names that folder.
+set(STORY_PACKAGE "" CACHE PATH "The package a native build made (its package target)")
+if(NOT IS_DIRECTORY "${STORY_PACKAGE}/assets")
+  message(FATAL_ERROR "STORY_PACKAGE must name the package of a native build "
+                      "(cmake --build --preset release --target package makes build/release/package)")
 endif()
 set(site ${CMAKE_BINARY_DIR}/site)
 
@@ -22,13 +22,13 @@ target_link_options(story_web PRIVATE
   --shell-file ${CMAKE_CURRENT_SOURCE_DIR}/web/shell.html)
 set_property(TARGET story_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/shell.html)
 
-# The packer writes the stamp whenever it changed anything in the folder.
+# The native packer writes the stamp whenever it changed anything in the package's assets.
 add_custom_command(OUTPUT ${site}/assets.data ${site}/assets.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${site}/assets.data
-          --preload ${STORY_WEB_ASSETS}@/assets --js-output=${site}/assets.js --no-node
-  DEPENDS ${STORY_WEB_ASSETS}.stamp
-  COMMENT "Packing ${STORY_WEB_ASSETS} for the web"
+          --preload ${STORY_PACKAGE}/assets@/assets --js-output=${site}/assets.js --no-node
+  DEPENDS ${STORY_PACKAGE}.stamp
+  COMMENT "Packing ${STORY_PACKAGE}/assets for the web"
   VERBATIM)
 add_custom_target(story_web_assets ALL DEPENDS ${site}/assets.data ${site}/assets.js)
 add_dependencies(story_web story_web_assets)

@@ -3,10 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "tools/art/compact_png.hpp"
 #include "tools/textures/textures.hpp"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 int main(int argc, char** argv) {
     using namespace story::textures;
@@ -23,7 +21,7 @@ int main(int argc, char** argv) {
         std::cerr << "story_textures: no texture is named \"" << argv[1] << "\"\n";
         return 2;
     }
-    if (!stbi_write_png(argv[2], img.width, img.height, 4, img.rgba.data(), img.width * 4)) {
+    if (!story::art::writeCompactPng(argv[2], img.width, img.height, img.rgba.data())) {
         std::cerr << "story_textures: could not write " << argv[2] << "\n";
         std::remove(argv[2]);
         return 1;

@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""The web bundle's content, made from a build's staged assets folder.
+"""The package's assets (what a phone build carries, and what the web bundle holds), made from a
+build's staged assets folder.
 
 What the story loads, and nothing of the sources beside it: the SVG art, the music and sound
-descriptions, the speech texts and the demo's script stay behind. Every picture whose pixels are
-all opaque becomes a JPEG (cjpeg; the engine takes NAME.jpg where there is no NAME.png), every
-other one has its colours quantised by pngquant (kept as it was where that would not be smaller or
-good enough). The fonts the scenes and templates name, and the engine's default, come from the
-system's font folders into fonts/, where the engine looks first; the engine's fallback font, for
-characters the story's fonts lack, only when the scenes or templates hold text beyond ASCII (the
-story's fonts cover ASCII). Clips are packed as they are.
+descriptions, the speech texts and the demo's script stay behind. Of the art (art/, the pictures
+drawn from the SVG sources), every picture whose pixels are all opaque becomes a JPEG (cjpeg; the
+engine takes NAME.jpg where there is no NAME.png), every other one has its colours quantised by
+pngquant (kept as it was where that would not be smaller or good enough). The effect textures
+beside the art are data more than pictures (crack masks one to a channel, alpha included, offsets
+and noise that shaders read as numbers): any lossy form would change what the effects draw, so
+they are copied exactly, as the build wrote them. The fonts the scenes and templates name, and
+the engine's default, come from the system's font folders into fonts/, where the engine looks
+first; the engine's fallback font, for characters the story's fonts lack, only when the scenes or
+templates hold text beyond ASCII (the story's fonts cover ASCII). Clips are packed as they are.
 
-Only what changed since the last run is made again, and files whose source is gone are removed.
-When anything changed, OUT.stamp is touched: the web build packs the folder again after that.
+Only what changed since the last run (a source, the packer, its picture tool) is made again, and
+files whose source is gone are removed. When anything changed, the stamp file is touched: the web
+build packs the folder again after that.
 
-usage: pack_assets.py --assets DIR --out DIR --picture-tool PATH --cjpeg PATH [--pngquant PATH]
+usage: pack_assets.py --assets DIR --out DIR --stamp FILE --picture-tool PATH --cjpeg PATH --pngquant PATH
 """
 import argparse
 import concurrent.futures
@@ -29,7 +34,7 @@ SYSTEM_FONT_DIRS = ["/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/tru
 DEFAULT_FONT, FALLBACK_FONT = "Comfortaa-Regular", "DejaVuSans"
 CLIPS = (".wav", ".ogg")
 JPEG_QUALITY = "82"
-PNGQUANT_QUALITY = "60-90"
+PNGQUANT_QUALITY = "90-90"
 
 
 def is_source(rel):
@@ -74,8 +79,10 @@ def find_font(assets, name):
     return None
 
 
-def up_to_date(source, out):
-    return os.path.exists(out) and os.path.getmtime(out) >= os.path.getmtime(source)
+def up_to_date(source, out, rules):
+    """Whether OUT was made from SOURCE as it is now, by the rules as they are now: a packer or a
+    picture tool newer than OUT (a quality changed, a kind of file packed otherwise) makes it again."""
+    return os.path.exists(out) and os.path.getmtime(out) >= max(os.path.getmtime(source), rules)
 
 
 def copy(source, out):
@@ -99,15 +106,14 @@ def picture(source, stem, tool, cjpeg, pngquant):
         return jpg
     if done.returncode != 3:
         raise RuntimeError(done.stderr.strip() or f"{tool} failed on {source}")
-    if pngquant:
-        # 98: it would not be smaller, 99: not good enough at that quality. Either way, the original.
-        done = subprocess.run([pngquant, "--quality", PNGQUANT_QUALITY, "--speed", "3", "--strip",
-                               "--skip-if-larger", "--force", "--output", png, source],
-                              stderr=subprocess.PIPE, text=True)
-        if done.returncode == 0:
-            return png
-        if done.returncode not in (98, 99):
-            raise RuntimeError(done.stderr.strip() or f"pngquant failed on {source}")
+    # 98: it would not be smaller, 99: not good enough at that quality. Either way, the original.
+    done = subprocess.run([pngquant, "--quality", PNGQUANT_QUALITY, "--speed", "3", "--strip",
+                           "--skip-if-larger", "--force", "--output", png, source],
+                          stderr=subprocess.PIPE, text=True)
+    if done.returncode == 0:
+        return png
+    if done.returncode not in (98, 99):
+        raise RuntimeError(done.stderr.strip() or f"pngquant failed on {source}")
     copy(source, png)
     return png
 
@@ -116,18 +122,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--assets", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--stamp", required=True)
     parser.add_argument("--picture-tool", required=True)
     parser.add_argument("--cjpeg", required=True)
-    parser.add_argument("--pngquant", default="")
+    parser.add_argument("--pngquant", required=True)
     args = parser.parse_args()
     assets, out = os.path.abspath(args.assets), os.path.abspath(args.out)
-    if args.cjpeg.endswith("-NOTFOUND") or not os.path.exists(args.cjpeg):
-        print("pack_assets: no cjpeg (Debian's libjpeg-turbo-progs): scripts/install-deps --ci installs it",
-              file=sys.stderr)
-        return 1
-    pngquant = args.pngquant if args.pngquant and not args.pngquant.endswith("-NOTFOUND") else ""
-    if not pngquant:
-        print("pack_assets: no pngquant: pictures with transparency are packed as they are", file=sys.stderr)
+    for tool, package in ((args.cjpeg, "libjpeg-turbo-progs"), (args.pngquant, "pngquant")):
+        if not os.path.exists(tool):
+            print(f"pack_assets: no {tool} (Debian's {package}): scripts/install-deps installs it", file=sys.stderr)
+            return 1
 
     wanted = {}  # output path -> (kind, source)
     for base, dirs, files in os.walk(assets):
@@ -137,7 +141,7 @@ def main():
             rel = os.path.relpath(source, assets).replace(os.sep, "/")
             if is_source(rel):
                 continue
-            if rel.endswith(".png"):
+            if rel.endswith(".png") and rel.startswith("art/"):
                 stem = os.path.join(out, rel[:-4])
                 wanted[stem] = ("picture", source)
             else:
@@ -154,23 +158,24 @@ def main():
               ", ".join(SYSTEM_FONT_DIRS) + ")", file=sys.stderr)
         return 1
 
+    rules = max(os.path.getmtime(p) for p in (os.path.abspath(__file__), args.picture_tool))
     made = set()
     changed = False
-    jobs = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or os.cpu_count() or 2)
+    jobs = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         pending = {}
         for target, (kind, source) in wanted.items():
             if kind == "copy":
                 made.add(target)
-                if not up_to_date(source, target):
+                if not up_to_date(source, target, rules):
                     copy(source, target)
                     changed = True
                 continue
-            done = [p for p in (target + ".jpg", target + ".png") if up_to_date(source, p)]
+            done = [p for p in (target + ".jpg", target + ".png") if up_to_date(source, p, rules)]
             if done:
                 made.add(done[0])
                 continue
-            pending[pool.submit(picture, source, target, args.picture_tool, args.cjpeg, pngquant)] = target
+            pending[pool.submit(picture, source, target, args.picture_tool, args.cjpeg, args.pngquant)] = target
         for future in concurrent.futures.as_completed(pending):
             try:
                 made.add(future.result())
@@ -189,7 +194,7 @@ def main():
                 changed = True
         if base != out and not os.listdir(base):
             os.rmdir(base)
-    stamp = out + ".stamp"
+    stamp = args.stamp
     if changed or not os.path.exists(stamp):
         with open(stamp, "w") as fh:
             fh.write("packed\n")

@@ -1,4 +1,4 @@
-// story_web_picture IN.png OUT.ppm: the first step of the web bundle's copy of a picture. A
+// story_package_picture IN.png OUT.ppm: the first step of the package's copy of a picture. A
 // picture whose every pixel is opaque is written as a binary PPM (exit 0), for a JPEG encoder; one
 // with any transparency is left alone (exit 3), for the packer to keep as a PNG. Exit 1 when IN
 // cannot be read or OUT written.
@@ -12,13 +12,14 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: story_web_picture IN.png OUT.ppm\n";
+        std::cerr << "usage: story_package_picture IN.png OUT.ppm\n";
         return 2;
     }
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgba = stbi_load(argv[1], &w, &h, &channels, 4);
     if (!rgba) {
-        std::cerr << "story_web_picture: cannot read " << argv[1] << ": " << stbi_failure_reason() << "\n";
+        std::cerr << "story_package_picture: cannot read " << argv[1] << ": " << stbi_failure_reason()
+                  << "\n";
         return 1;
     }
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     if (out && std::fclose(out) != 0) written = false;
     stbi_image_free(rgba);
     if (!written) {
-        std::cerr << "story_web_picture: could not write " << argv[2] << "\n";
+        std::cerr << "story_package_picture: could not write " << argv[2] << "\n";
         std::remove(argv[2]);
         return 1;
     }
