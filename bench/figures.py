@@ -3,7 +3,7 @@
 
     taskset -c 2-14 bench/figures.py            # builds the release preset first
     taskset -c 2-14 bench/figures.py --no-build --runs 5
-    taskset -c 2-14 bench/figures.py --no-build --tree ../other-checkout   # the same figures of another
+    taskset -c 2-14 bench/figures.py --no-build --against ../other-checkout   # in turns with another
     bench/figures.py --skip-chapter             # leaves out the long window play of chapter one
 
 In the release build, on Mesa's software rasteriser; the starts and the scene load at each mode's
@@ -12,7 +12,8 @@ the 1080 x 1920 its script is written for; the window figures in a real window o
 display (an Xvfb this script starts and stops). The program says when its frames come
 with --timings (app/timings.hpp); the start figures are timed from here, from starting the
 process to reading its "first frame shown" line. Each figure is the median of --runs runs; where
-two things are compared (a cold start and a warm one) their runs take turns.
+two things are compared (a cold start and a warm one, this checkout and the one --against names)
+their runs take turns.
 
   start        process start to the first home frame, headless (every frame drawn) and in a window,
                cold (Mesa's shader cache empty, as on the first run after a build) and warm
@@ -39,16 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plays  # noqa: E402  (the headless plays: their commands, environment and peak memory)
 
 ROOT = plays.ROOT
-BUILD = os.path.join(ROOT, "build", "release")
-STORY = os.path.join(BUILD, "app", "story")
 
-
-def use_tree(root):
-    """Measures the checkout at `root` (its release build and its ctest plays) instead of this one."""
-    global ROOT, BUILD, STORY
-    ROOT = plays.ROOT = os.path.abspath(root)
-    BUILD = os.path.join(ROOT, "build", "release")
-    STORY = os.path.join(BUILD, "app", "story")
 
 # (figure, budget, unit): a figure holds when it is under its budget.
 BUDGETS = {
@@ -122,11 +114,11 @@ def environment(cache, display=None):
     return env
 
 
-def run_story(args, env, until=None):
+def run_story(story, args, env, until=None):
     """Runs the program; returns (exit status, its output lines, ms from start to the first line
     matching `until`, or None)."""
     start = time.perf_counter()
-    proc = subprocess.Popen([STORY] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    proc = subprocess.Popen([story] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     lines, seen = [], None
     for line in proc.stdout:
         if seen is None and until and until.match(line):
@@ -138,102 +130,110 @@ def run_story(args, env, until=None):
     return proc.returncode, lines, seen
 
 
-def start_figures(scratch, runs, display):
-    """Cold and warm starts, headless and in a window, taking turns."""
-    one_frame = scratch.script("one-frame.script", "wait 0.01\n")
-    kinds = {
-        "headless": ["--headless", "--draw-every-frame"],
-        "window": [],
-    }
-    warm_cache = {kind: scratch.folder("warm-cache") for kind in kinds}
-    for kind, args in kinds.items():  # fills each warm cache once before the first warm run
-        run_story(args + ["--script", one_frame, "--data-dir", scratch.folder("data"), "--timings"],
-                  environment(warm_cache[kind], display if kind == "window" else None))
-    found = {f"start, {kind}, {heat}": [] for kind in kinds for heat in ("cold", "warm")}
-    for _ in range(runs):
-        for kind, args in kinds.items():
+class Tree:
+    """One checkout's release build, and what its runs keep from one to the next (the warm shader
+    caches). Each *_round method measures one run of its figures into `found`."""
+
+    KINDS = {"headless": ["--headless", "--draw-every-frame"], "window": []}
+
+    def __init__(self, root, scratch, display):
+        self.root = os.path.abspath(root)
+        self.story = os.path.join(self.root, "build", "release", "app", "story")
+        self.scratch = scratch
+        self.display = display
+        self.caches = {}
+        self.found = {}
+
+    def add(self, figure, value):
+        self.found.setdefault(figure, []).append(value)
+
+    def env(self, cache, window=True):
+        return environment(cache, self.display if window else None)
+
+    def warm_cache(self, name, warm_up):
+        """A shader cache a first run filled, made the first time it is asked for."""
+        if name not in self.caches:
+            self.caches[name] = self.scratch.folder(name)
+            warm_up(self.caches[name])
+        return self.caches[name]
+
+    def start_round(self):
+        """Cold and warm starts, headless and in a window, one after the other."""
+        one_frame = self.scratch.script("one-frame.script", "wait 0.01\n")
+        for kind, args in self.KINDS.items():
+            command = args + ["--script", one_frame, "--timings"]
+            window = kind == "window"
+            warm = self.warm_cache(f"start-{kind}", lambda cache: run_story(
+                self.story, command + ["--data-dir", self.scratch.folder("data")], self.env(cache, window)))
             for heat in ("cold", "warm"):
-                cache = scratch.folder("cold-cache") if heat == "cold" else warm_cache[kind]
-                env = environment(cache, display if kind == "window" else None)
-                status, _, ms = run_story(
-                    args + ["--script", one_frame, "--data-dir", scratch.folder("data"), "--timings"], env,
-                    FIRST_FRAME)
+                cache = self.scratch.folder("cold-cache") if heat == "cold" else warm
+                status, _, ms = run_story(self.story, command + ["--data-dir", self.scratch.folder("data")],
+                                          self.env(cache, window), FIRST_FRAME)
                 if status == 0 and ms is not None:
-                    found[f"start, {kind}, {heat}"].append(ms)
+                    self.add(f"start, {kind}, {heat}", ms)
                 if heat == "cold":
                     shutil.rmtree(cache, ignore_errors=True)
-    return found
 
-
-def scene_load_figures(scratch, runs, display):
-    """Home to chapter one in a window, warm: its taps from chapter one's playthrough."""
-    script = scratch.script("to-chapter-one.script", "\n".join([
-        "wait 1.5", "tap Canvas/home/panel/title/play", "wait 1.2", "tap Canvas/home/panel/chapters/scroll/list/1",
-        "wait 0.5", 'tap "Canvas/home/panel/chp title/arrow"', "wait 1", "expect scene 1", ""]))
-    cache = scratch.folder("load-cache")
-    loads = []
-    for i in range(runs + 1):  # the first fills the shader cache
-        status, lines, _ = run_story(["--script", script, "--data-dir", scratch.folder("data"),
-                                      "--timings"], environment(cache, display))
+    def load_round(self):
+        """Home to chapter one in a window, warm: the taps of chapter one's playthrough."""
+        script = self.scratch.script("to-chapter-one.script", "\n".join([
+            "wait 1.5", "tap Canvas/home/panel/title/play", "wait 1.2",
+            "tap Canvas/home/panel/chapters/scroll/list/1", "wait 0.5", 'tap "Canvas/home/panel/chp title/arrow"',
+            "wait 1", "expect scene 1", ""]))
+        command = ["--script", script, "--timings"]
+        cache = self.warm_cache("load", lambda cache: run_story(
+            self.story, command + ["--data-dir", self.scratch.folder("data")], self.env(cache)))
+        status, lines, _ = run_story(self.story, command + ["--data-dir", self.scratch.folder("data")],
+                                     self.env(cache))
         shown = [float(m.group(2)) for m in map(SCENE_SHOWN.match, lines) if m and m.group(1) == "1"]
-        if i > 0 and status == 0 and shown:
-            loads.append(shown[0])
-    return {"scene load, home to chapter one": loads}
+        if status == 0 and shown:
+            self.add("scene load, home to chapter one", shown[0])
 
-
-def frame_figures(scratch, runs, display):
-    """The longest frame of chapter one's playthrough in a window, warm, at the size it is written
-    for (its drags and gates are laid out for a phone's 1080 x 1920)."""
-    script = os.path.join(ROOT, "tests", "playthrough", "chapter1.script")
-    size = ["--size", "1080x1920"]
-    cache = scratch.folder("frames-cache")
-    longest = []
-    for i in range(runs + 1):  # the first fills the shader cache
-        if i == 0:
-            run_story(size + ["--script", script, "--data-dir", scratch.folder("data")], environment(cache, display))
-            continue
-        status, lines, _ = run_story(size + ["--script", script, "--data-dir", scratch.folder("data"), "--timings"],
-                                     environment(cache, display))
+    def frame_round(self):
+        """The longest frame of chapter one's playthrough in a window, warm, at the size it is
+        written for (its drags and gates are laid out for a phone's 1080 x 1920)."""
+        script = os.path.join(self.root, "tests", "playthrough", "chapter1.script")
+        command = ["--size", "1080x1920", "--script", script]
+        cache = self.warm_cache("frames", lambda cache: run_story(
+            self.story, command + ["--data-dir", self.scratch.folder("data")], self.env(cache)))
+        status, lines, _ = run_story(self.story, command + ["--data-dir", self.scratch.folder("data"), "--timings"],
+                                     self.env(cache))
         frames = [(m.group(1), float(m.group(3))) for m in map(SCENE_FRAMES.match, lines) if m]
         if status == 0 and frames:
             worst = max(frames, key=lambda f: f[1])
-            print(f"  chapter one in a window: longest frame {worst[1]:.1f} ms (in \"{worst[0]}\")", flush=True)
-            longest.append(worst[1])
-    return {"longest frame, window, home and chapter one": longest}
+            print(f"  {self.root}: chapter one in a window, longest frame {worst[1]:.1f} ms (in \"{worst[0]}\")",
+                  flush=True)
+            self.add("longest frame, window, home and chapter one", worst[1])
 
-
-def memory_figures(runs):
-    """Peak RSS of the headless plays, as bench/plays.py measures them."""
-    env = dict(os.environ)
-    env.update(plays.preset_environment("release"))
-    wanted = {"story_headless_whole_story": "peak RSS, whole story, headless",
-              "story_headless_chapter1_1080x1920": "peak RSS, chapter one, headless"}
-    found = {figure: [] for figure in wanted.values()}
-    tests = {name: (command, test_env, cwd) for name, command, test_env, cwd in plays.headless_plays("release")}
-    for _ in range(runs):
+    def memory_round(self):
+        """Peak RSS of the headless plays, as bench/plays.py measures them, each from fresh folders."""
+        plays.ROOT = self.root
+        env = dict(os.environ)
+        env.update(plays.preset_environment("release"))
+        wanted = {"story_headless_whole_story": "peak RSS, whole story, headless",
+                  "story_headless_chapter1_1080x1920": "peak RSS, chapter one, headless"}
+        tests = {name: (command, test_env, cwd) for name, command, test_env, cwd in plays.headless_plays("release")}
         for name, figure in wanted.items():
             if name not in tests:
                 continue
-            # Each play starts from fresh preferences and shots, as ctest gives it.
-            subprocess.run(["ctest", "--preset", "release", "-R", f"^{name}_(clear|setup)$"], cwd=ROOT, check=True,
-                           stdout=subprocess.DEVNULL)
+            subprocess.run(["ctest", "--preset", "release", "-R", f"^{name}_(clear|setup)$"], cwd=self.root,
+                           check=True, stdout=subprocess.DEVNULL)
             command, test_env, cwd = tests[name]
             status, story, _, rss = plays.run_play(command, {**env, **test_env}, cwd, "")
             if status == 0 and story is not None:
-                found[figure].append(rss)
-    return found
+                self.add(figure, rss)
 
 
-def package_figure():
+def package_figure(root):
     """The package's size, where the branch builds one; nothing where it does not."""
-    size_tool = os.path.join(ROOT, "tools", "package", "size.py")
+    size_tool = os.path.join(root, "tools", "package", "size.py")
     if not os.path.exists(size_tool):
         return None
-    built = subprocess.run(["cmake", "--build", "--preset", "release", "--target", "package"], cwd=ROOT,
+    built = subprocess.run(["cmake", "--build", "--preset", "release", "--target", "package"], cwd=root,
                            stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
     if built.returncode != 0:
         return None
-    out = subprocess.run([sys.executable, size_tool, os.path.join(BUILD, "package")], cwd=ROOT,
+    out = subprocess.run([sys.executable, size_tool, os.path.join(root, "build", "release", "package")], cwd=root,
                          capture_output=True, text=True).stdout
     print(out, end="")
     total = re.search(r"(?im)^\s*total\D*([0-9.]+)\s*(k|M|G)i?B", out)
@@ -243,6 +243,14 @@ def package_figure():
     return float(total.group(1)) * scale
 
 
+def report(figure, values, budget, unit):
+    """One table cell: the median, or why there is none."""
+    if not values:
+        return "not measured" if figure == "package" else "failed", None
+    median = statistics.median(values)
+    return f"{median:.0f} {unit}", median < budget
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5, help="runs of each figure (default 5)")
@@ -250,55 +258,69 @@ def main():
                         help="window plays of chapter one for the longest frame (default 3)")
     parser.add_argument("--skip-chapter", action="store_true", help="leave out the window play of chapter one")
     parser.add_argument("--no-build", action="store_true")
-    parser.add_argument("--tree", help="measure another checkout of the story (built the same way)")
+    parser.add_argument("--against", help="another checkout, built the same way, measured in turns with this one")
     args = parser.parse_args()
-    if args.tree:
-        use_tree(args.tree)
+    roots = [ROOT] + ([os.path.abspath(args.against)] if args.against else [])
 
     if not args.no_build:
-        subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        for root in roots:
+            subprocess.run(["cmake", "--preset", "release"], cwd=root, check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(["cmake", "--build", "--preset", "release"], cwd=root, check=True,
+                           stdout=subprocess.DEVNULL)
 
     scratch = Scratch()
     display = VirtualDisplay()
-    found = {}
+    trees = [Tree(root, scratch, display.display) for root in roots]
     try:
+        # Each run of a figure goes to every tree in turn, so that a busy machine weighs on all alike.
         print("measuring the starts ...", flush=True)
-        found.update(start_figures(scratch, args.runs, display.display))
+        for _ in range(args.runs):
+            for tree in trees:
+                tree.start_round()
         print("measuring the scene load ...", flush=True)
-        found.update(scene_load_figures(scratch, args.runs, display.display))
+        for _ in range(args.runs):
+            for tree in trees:
+                tree.load_round()
         if not args.skip_chapter:
             print("playing chapter one in a window ...", flush=True)
-            found.update(frame_figures(scratch, args.frame_runs, display.display))
+            for _ in range(args.frame_runs):
+                for tree in trees:
+                    tree.frame_round()
         print("measuring the headless plays' memory ...", flush=True)
-        found.update(memory_figures(max(1, min(args.runs, 3))))
+        for _ in range(max(1, min(args.runs, 3))):
+            for tree in trees:
+                tree.memory_round()
     finally:
         display.stop()
         scratch.remove()
-    package = package_figure()
+    for tree in trees:
+        size = package_figure(tree.root)
+        if size is not None:
+            tree.add("package", size)
 
     print()
-    print(f"{'figure':46} {'median':>10} {'budget':>10}  holds  runs")
+    header = f"{'figure':46} {'median':>12} {'budget':>10}  holds  runs"
+    if len(trees) > 1:
+        header += f"   | {os.path.basename(trees[1].root)}: median, holds, runs"
+    print(header)
     missed = False
     for figure, (budget, unit) in BUDGETS.items():
-        if figure == "package":
-            values = [package] if package is not None else []
-        else:
-            values = found.get(figure, [])
-        if figure not in found and figure != "package":
-            print(f"{figure:46} {'not run':>10} {f'< {budget} {unit}':>10}")
+        if figure.startswith("longest frame") and args.skip_chapter:
+            print(f"{figure:46} {'not run':>12} {f'< {budget} {unit}':>10}")
             continue
-        if not values:
-            text = "not measured" if figure == "package" else "failed"
-            print(f"{figure:46} {text:>10} {f'< {budget} {unit}':>10}")
-            missed |= figure != "package"
-            continue
-        median = statistics.median(values)
-        holds = median < budget
-        missed |= not holds
-        spread = " ".join(f"{v:.0f}" for v in values)
-        print(f"{figure:46} {f'{median:.0f} {unit}':>10} {f'< {budget} {unit}':>10}  "
-              f"{'yes' if holds else 'NO ':5}  {spread}")
+        cells = []
+        for i, tree in enumerate(trees):
+            values = tree.found.get(figure, [])
+            text, holds = report(figure, values, budget, unit)
+            if i == 0 and figure != "package":
+                missed |= holds is not True
+            mark = "" if holds is None else "yes" if holds else "NO"
+            cells.append((text, mark, " ".join(f"{v:.0f}" for v in values)))
+        text, mark, spread = cells[0]
+        line = f"{figure:46} {text:>12} {f'< {budget} {unit}':>10}  {mark:5}  {spread}"
+        if len(cells) > 1:
+            line += f"   | {cells[1][0]}, {cells[1][1] or '-'}, {cells[1][2]}"
+        print(line)
     return 1 if missed else 0
 
 
