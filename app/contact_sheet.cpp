@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/png_file.hpp"
+#include "engine/render/picture_file.hpp"
 #include "engine/render/screenshot.hpp"
 
 namespace story {
@@ -60,7 +60,7 @@ std::optional<std::string> writeContactSheet(const std::string& folder, const st
     for (auto& f : files) {
         engine::DecodedPicture picture;
         std::string error;
-        if (!engine::readPngFile(f.string(), picture, error)) return "cannot read " + error;
+        if (!engine::readPictureFile(f.string(), picture, error)) return "cannot read " + error;
         thumbs.push_back(shrink(picture.rgba.get(), picture.width, picture.height));
     }
     int cellH = 0;

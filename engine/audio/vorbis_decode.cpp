@@ -40,6 +40,11 @@ constexpr int64_t kSlackFrames = 8192;
 // What one read() decodes at least (unless the stream ends): a few milliseconds of work.
 constexpr int64_t kPieceFrames = 4096;
 
+// The most frames a stream of this header may decode to.
+int64_t framesAllowed(const ClipHeader& header) {
+    return std::min(int64_t{kMaxClipSeconds} * header.sourceRate, header.sourceFrames + kSlackFrames);
+}
+
 void checkLength(int64_t frames, int64_t limit, const std::string& name) {
     if (frames > limit)
         throw AudioError(name, "damaged: the stream holds more audio than its last page says");
@@ -111,7 +116,7 @@ VorbisStream::VorbisStream(const std::vector<uint8_t>& bytes, const std::string&
     : decoder_(std::make_unique<Decoder>()),
       name_(name),
       channels_(header.channels),
-      limit_(std::min(int64_t{kMaxClipSeconds} * header.sourceRate, header.sourceFrames + kSlackFrames)) {
+      limit_(framesAllowed(header)) {
     decoder_->memory = Memory{bytes.data(), bytes.size(), 0};
     const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
     // On failure the library clears the file itself.
@@ -159,7 +164,7 @@ VorbisStream::VorbisStream(const std::vector<uint8_t>& bytes, const std::string&
     : decoder_(std::make_unique<Decoder>()),
       name_(name),
       channels_(header.channels),
-      limit_(std::min(int64_t{kMaxClipSeconds} * header.sourceRate, header.sourceFrames + kSlackFrames)) {
+      limit_(framesAllowed(header)) {
     int error = 0;
     decoder_->vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
     if (!decoder_->vorbis)

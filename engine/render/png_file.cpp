@@ -399,14 +399,6 @@ bool readPngHeader(const uint8_t* b, size_t size, const std::string& name, PngHe
     return true;
 }
 
-bool readPngFileHeader(const std::string& path, PngHeader& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return failWith(error, path, "cannot be opened");
-    uint8_t head[33];
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    return readPngHeader(head, static_cast<size_t>(in.gcount()), path, out, error);
-}
-
 bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, DecodedPicture& out,
                std::string& error) {
     out = DecodedPicture();
@@ -465,26 +457,6 @@ bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, Decod
     out.width = x;
     out.height = y;
     return true;
-}
-
-bool readPngFile(const std::string& path, DecodedPicture& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return failWith(error, path, "cannot be opened");
-    const std::streamoff size = in.tellg();
-    if (size < 0) return failWith(error, path, "cannot be read");
-    // The header first, so that a file too big or not a PNG at all is not read whole.
-    PngHeader header;
-    uint8_t head[33];
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    if (!readPngHeader(head, static_cast<size_t>(in.gcount()), path, header, error)) return false;
-    if (static_cast<uint64_t>(size) > kMaxPictureFileBytes)
-        return failWith(error, path, "too big: " + std::to_string(size) + " bytes");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.clear();
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return failWith(error, path, "cannot be read");
-    return decodePng(bytes.data(), bytes.size(), path, out, error);
 }
 
 }  // namespace engine

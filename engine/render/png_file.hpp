@@ -8,7 +8,8 @@
 // chunk (whole, in order, passing its checksum) and then the pixels, with
 // the decoder's memory held to what a picture of the declared size needs, so
 // that a file's compressed data cannot make it allocate more. A file that is
-// not a PNG, cut off, damaged or too big is an error naming it.
+// not a PNG, cut off, damaged or too big is an error naming it. Files are
+// read through picture_file.hpp, which takes JPEG as well.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +38,6 @@ struct PngHeader {
 /// ("NAME: why"), when they are not a PNG's or the picture is bigger than kMaxPictureSide.
 bool readPngHeader(const uint8_t* bytes, size_t size, const std::string& name, PngHeader& out,
                    std::string& error);
-/// The same for a file, reading only its first bytes.
-bool readPngFileHeader(const std::string& path, PngHeader& out, std::string& error);
 
 struct PicturePixelsFree {
     void operator()(uint8_t* p) const;
@@ -53,7 +52,6 @@ struct DecodedPicture {
 /// Decodes a whole PNG; false, with `error` set ("NAME: why"), when it cannot.
 bool decodePng(const uint8_t* bytes, size_t size, const std::string& name, DecodedPicture& out,
                std::string& error);
-bool readPngFile(const std::string& path, DecodedPicture& out, std::string& error);
 
 struct PngOptions {
     bool bottomRowFirst = false;  // the rows come as GL reads them back

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/picture_file.hpp"
 #include "engine/render/png_file.hpp"
 #include "engine/render/texture.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -106,13 +107,13 @@ TEST(PngRead, EveryKindOfPngDecodesToRgba) {
     };
     for (const GoodFile& f : files) {
         SCOPED_TRACE(f.file);
-        PngHeader h;
+        PictureHeader h;
         std::string error;
-        ASSERT_TRUE(readPngFileHeader(seeds() + f.file, h, error)) << error;
+        ASSERT_TRUE(readPictureFileHeader(seeds() + f.file, h, error)) << error;
         EXPECT_EQ(h.width, f.width);
         EXPECT_EQ(h.height, f.height);
         DecodedPicture p;
-        ASSERT_TRUE(readPngFile(seeds() + f.file, p, error)) << error;
+        ASSERT_TRUE(readPictureFile(seeds() + f.file, p, error)) << error;
         ASSERT_EQ(p.width, f.width);
         ASSERT_EQ(p.height, f.height);
         for (int y = 0; y < p.height; ++y)
@@ -131,7 +132,7 @@ TEST(PngRead, WhatTheWriterWritesReadsBack) {
     std::string error;
     ASSERT_TRUE(writePngFile(path, w, h, rgba.data(), &error)) << error;
     DecodedPicture p;
-    ASSERT_TRUE(readPngFile(path, p, error)) << error;
+    ASSERT_TRUE(readPictureFile(path, p, error)) << error;
     ASSERT_EQ(p.width, w);
     ASSERT_EQ(p.height, h);
     EXPECT_EQ(std::memcmp(p.rgba.get(), rgba.data(), rgba.size()), 0);
